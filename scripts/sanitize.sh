@@ -4,7 +4,13 @@
 #   build/tsan  ThreadSanitizer
 #
 #   scripts/sanitize.sh            both
+#   scripts/sanitize.sh short      both, as scripts/test-all.sh runs them
 #   scripts/sanitize.sh asan|tsan  one of them
+#
+# Each run covers the whole native suite (unit, ABI, replay and fault tests),
+# every test under its ctest timeout. The short form is what CI can afford:
+# today that is still both runs over the whole suite, about 5 minutes from a
+# clean tree on two cores.
 #
 # CXX chooses the compiler (default: the system's c++). Extra ctest
 # arguments may follow the sanitizer name, e.g. "asan -R oom".
@@ -19,49 +25,42 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
-# Tests that load libvelkaro.so and unload it again. The library carries its
-# own static libstdc++, whose emergency exception pool (71 KiB, malloc'd at
-# load) is never freed, so every unload leaks it; leak checking is off for
-# these tests only.
-unloading_tests='^AbiTest\.|^replay_'
+asan_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined"
+tsan_flags="-fsanitize=thread"
 
-# configure_and_test NAME SOURCE FLAGS
+# For tests that set no TIMEOUT of their own.
+default_timeout=300
+
+# configure_and_test NAME FLAGS
 configure_and_test() {
-  local name=$1 source=$2 flags=$3
+  local name=$1 flags=$2
   local build="$root/build/$name"
-  cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
     -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null || return 1
   cmake --build "$build" -j2 || return 1
-  local status=0
-  ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 \
-    -E "$unloading_tests" "${ctest_args[@]}" || status=1
-  if ctest --test-dir "$build" -N -R "$unloading_tests" | grep -q 'Test *#'; then
-    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
-      ctest --test-dir "$build" --output-on-failure -j2 --timeout 600 \
-      -R "$unloading_tests" "${ctest_args[@]}" || status=1
-  fi
-  return $status
+  # Leak checking covers the tests that load and unload libvelkaro.so too:
+  # an unload must give back everything, the C++ runtime's reserve included.
+  ctest --test-dir "$build" --output-on-failure -j2 --timeout "$default_timeout" \
+    "${ctest_args[@]}"
 }
 
 failed=()
 run() {
   local name=$1 flags="$2 -g -fno-omit-frame-pointer"
+  local started=$SECONDS
   echo "== $name"
-  configure_and_test "$name" "$root" "$flags" || failed+=("$name")
-  # The fault tests, until tests/CMakeLists.txt adds their folder itself.
-  if ! grep -q 'add_subdirectory(fault)' "$root/tests/CMakeLists.txt"; then
-    configure_and_test "$name-fault" "$root/tests/fault" "$flags" || failed+=("$name-fault")
-  fi
+  configure_and_test "$name" "$flags" || failed+=("$name")
+  echo "== $name: $((SECONDS - started)) s"
 }
 
 case "$which" in
-  asan) run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined" ;;
-  tsan) run tsan "-fsanitize=thread" ;;
-  all)
-    run asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined"
-    run tsan "-fsanitize=thread" ;;
-  *) echo "usage: scripts/sanitize.sh [asan|tsan|all] [ctest arguments]" >&2; exit 2 ;;
+  asan) run asan "$asan_flags" ;;
+  tsan) run tsan "$tsan_flags" ;;
+  all | short)
+    run asan "$asan_flags"
+    run tsan "$tsan_flags" ;;
+  *) echo "usage: scripts/sanitize.sh [asan|tsan|all|short] [ctest arguments]" >&2; exit 2 ;;
 esac
 
 if [ ${#failed[@]} -ne 0 ]; then
