@@ -28,7 +28,9 @@ TEST(PeVersionTest, FilesThatAreNotPeOrAreCutShortGiveNoVersion) {
   // Every prefix: no crash, and a version only once the resource is whole.
   for (size_t length = 0; length < exe.size(); length += 97) {
     const auto version = pe::ReadFixedFileVersion(exe.substr(0, length));
-    if (version) EXPECT_EQ(*version, (FileVersion{2, 20, 0, 0})) << length;
+    if (version) {
+      EXPECT_EQ(*version, (FileVersion{2, 20, 0, 0})) << length;
+    }
   }
   // Headers that end where the optional header would begin (found by fuzzing).
   std::string headers_only(88, '\0');

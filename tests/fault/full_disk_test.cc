@@ -92,7 +92,9 @@ TEST_F(FullDiskTest, LastFilesStayWholeUntilThereIsRoomAgain) {
     const std::string now = ReadBytes("Plugins/Velkaro.ini");
     const std::string claimed =
         "\r\nClaimed=" + std::to_string(state_.ClaimedScore) + "\r\n";
-    if (room == 0) EXPECT_EQ(now, settings);
+    if (room == 0) {
+      EXPECT_EQ(now, settings);
+    }
     EXPECT_TRUE(now == settings || now.find(claimed) != std::string::npos)
         << room << " bytes free: " << now;
     settings = now;

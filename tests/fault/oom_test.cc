@@ -229,7 +229,9 @@ class OutOfMemoryTest : public ScratchDirTest {
     const int result = Armed(&failed, [&] { return HostAdd(kOwnCall, q); });
     const Snapshot after = Take();
     ASSERT_TRUE(result == 0 || result == 1) << step_ << ": AddData0 gave " << result;
-    if (!failed) EXPECT_EQ(result, acceptable ? 1 : 0) << step_;
+    if (!failed) {
+      EXPECT_EQ(result, acceptable ? 1 : 0) << step_;
+    }
     std::vector<std::string> lines;
     ASSERT_TRUE(AddedLines(before.error_report, after.error_report, &lines))
         << step_ << ": the error report is not the old one plus whole lines";
@@ -252,7 +254,9 @@ class OutOfMemoryTest : public ScratchDirTest {
           << step_ << ": AddData0 gave 0 but changed the log";
       EXPECT_EQ(after.bands, before.bands) << step_;
       // A rejection writes its one line unless the failure came first.
-      if (!failed) EXPECT_EQ(lines.size(), acceptable ? 0u : 1u) << step_;
+      if (!failed) {
+        EXPECT_EQ(lines.size(), acceptable ? 0u : 1u) << step_;
+      }
       EXPECT_LE(lines.size(), acceptable ? 0u : 1u) << step_;
     }
     Next();
