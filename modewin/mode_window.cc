@@ -99,12 +99,14 @@ void ModeWindowControl::RunThread() {
     }
   }
   window_handle_.store(nullptr);
-  close_requested_.store(false);
   RunningModeWindow.store(nullptr);
 }
 
 void ModeWindowControl::Close() {
   if (RunningModeWindow.load() == nullptr) return;
+  // The request stands until the wait is over: a thread of an earlier start
+  // may claim the place as soon as this window gives it up, and its window
+  // must end at once too, or the wait would never end.
   close_requested_.store(true);
   if (void* window = window_handle_.load()) platform_.CloseWindow(window);
   while (RunningModeWindow.load() != nullptr) {
@@ -113,6 +115,7 @@ void ModeWindowControl::Close() {
     if (!platform_.ThreadRunning()) break;
     platform_.Sleep(kPollMilliseconds);
   }
+  close_requested_.store(false);
 }
 
 void ModeWindowControl::Shutdown() {

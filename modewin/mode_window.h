@@ -77,7 +77,7 @@ class ModeWindowControl {
   const Settings& settings_;
   // The platform window of the open window, once it exists.
   std::atomic<void*> window_handle_{nullptr};
-  // Set by Close; a window that opens after it ends at once.
+  // Set while Close waits; a window that opens meanwhile ends at once.
   std::atomic<bool> close_requested_{false};
   // Set for good at unload.
   std::atomic<bool> shutting_down_{false};

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "log/contest_reset.h"
 #include "test_support.h"
@@ -233,6 +235,53 @@ TEST_F(ModeWindowControlTest, QuickStartsGiveOneWindow) {
   platform_.WaitForThreads();
   EXPECT_EQ(platform_.windows_opened(), 1);
   EXPECT_FALSE(control_.IsOpen());
+}
+
+// A second start's thread that was slow to run: it claims the place the
+// moment the first window gives it up, while the close still waits. The
+// platform's pause of the close's first wait lets exactly that happen.
+class LateSecondThreadPlatform : public FakeWindowPlatform {
+ public:
+  ModeWindowControl* control = nullptr;
+  bool second_claimed = false;
+
+  void Sleep(int milliseconds) override {
+    if (control != nullptr && !second_claimed) {
+      second_claimed = true;
+      for (int i = 0; i < 10000 && control->IsOpen(); ++i) FakePlatform::Sleep(1);
+      control->Start();
+      second_claimed = WaitForWindows(2);
+    }
+    FakePlatform::Sleep(milliseconds);
+  }
+};
+
+class LateSecondThreadTest : public testing::ScratchDirTest {
+ protected:
+  LateSecondThreadPlatform platform;
+  Settings settings{platform};
+  ModeWindowControl control{platform, settings};
+};
+
+TEST_F(LateSecondThreadTest, AWindowClaimedWhileTheCloseWaitsEndsToo) {
+  control.Start();
+  ASSERT_TRUE(platform.WaitForWindows(1));
+  platform.OnWindow([](ModeWindowEvents*) {});
+  platform.control = &control;
+
+  std::promise<void> closed;
+  std::thread host([&] {
+    control.Close();
+    closed.set_value();
+  });
+  const bool ended = closed.get_future().wait_for(10s) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "the close waits for the second window for ever";
+  if (!ended) platform.CloseWindow(nullptr);  // let the test end
+  host.join();
+  EXPECT_TRUE(platform.second_claimed);
+  EXPECT_FALSE(control.IsOpen());
+  control.Shutdown();
+  EXPECT_EQ(platform.windows_opened(), 2);
 }
 
 TEST_F(ModeWindowControlTest, CloseWithoutAWindowReturnsAtOnce) {
