@@ -238,21 +238,20 @@ TEST_F(ModeWindowControlTest, QuickStartsGiveOneWindow) {
 }
 
 // A second start's thread that was slow to run: it claims the place the
-// moment the first window gives it up, while the close still waits. The
-// platform's pause of the close's first wait lets exactly that happen.
+// moment the first window gives it up, before the close has seen the place
+// empty. The close request reaching the window lets exactly that happen.
 class LateSecondThreadPlatform : public FakeWindowPlatform {
  public:
   ModeWindowControl* control = nullptr;
   bool second_claimed = false;
 
-  void Sleep(int milliseconds) override {
-    if (control != nullptr && !second_claimed) {
-      second_claimed = true;
-      for (int i = 0; i < 10000 && control->IsOpen(); ++i) FakePlatform::Sleep(1);
-      control->Start();
-      second_claimed = WaitForWindows(2);
-    }
-    FakePlatform::Sleep(milliseconds);
+  void CloseWindow(void* window) override {
+    FakeWindowPlatform::CloseWindow(window);
+    if (control == nullptr || second_claimed) return;
+    second_claimed = true;
+    for (int i = 0; i < 10000 && control->IsOpen(); ++i) FakePlatform::Sleep(1);
+    control->Start();
+    second_claimed = WaitForWindows(2);
   }
 };
 
