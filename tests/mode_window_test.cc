@@ -49,6 +49,7 @@ class FakeWindowPlatform : public testing::FakePlatform {
     int left = 0, top = 0;
     events->InitialPosition(&left, &top);
     hold.lock();
+    ++windows_shown_;
     position_ = {left, top};
     for (;;) {
       changed_.wait(hold, [this] { return closed_ || !actions_.empty(); });
@@ -80,9 +81,15 @@ class FakeWindowPlatform : public testing::FakePlatform {
     std::unique_lock<std::mutex> hold(lock_);
     return opened_.wait_for(hold, 10s, [&] { return windows_opened_ >= count; });
   }
+  // Windows whose thread entered the modal loop, and those of them that were
+  // not told to end at once.
   int windows_opened() {
     std::lock_guard<std::mutex> hold(lock_);
     return windows_opened_;
+  }
+  int windows_shown() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return windows_shown_;
   }
   std::pair<int, int> position() {
     std::lock_guard<std::mutex> hold(lock_);
@@ -128,6 +135,7 @@ class FakeWindowPlatform : public testing::FakePlatform {
   std::deque<std::function<void(ModeWindowEvents*)>> actions_;
   int actions_done_ = 0;
   int windows_opened_ = 0;
+  int windows_shown_ = 0;
   bool closed_ = false;
   std::pair<int, int> position_{0, 0};
 };
@@ -233,7 +241,9 @@ TEST_F(ModeWindowControlTest, QuickStartsGiveOneWindow) {
   platform_.Sleep(100);  // give the other threads time to try
   control_.Close();
   platform_.WaitForThreads();
-  EXPECT_EQ(platform_.windows_opened(), 1);
+  // A thread slower than the others may still get in while the close waits;
+  // its window ends at once.
+  EXPECT_EQ(platform_.windows_shown(), 1);
   EXPECT_FALSE(control_.IsOpen());
 }
 
@@ -281,6 +291,7 @@ TEST_F(LateSecondThreadTest, AWindowClaimedWhileTheCloseWaitsEndsToo) {
   EXPECT_FALSE(control.IsOpen());
   control.Shutdown();
   EXPECT_EQ(platform.windows_opened(), 2);
+  EXPECT_EQ(platform.windows_shown(), 1);
 }
 
 TEST_F(ModeWindowControlTest, CloseWithoutAWindowReturnsAtOnce) {
