@@ -9,6 +9,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "log/contest_reset.h"
 #include "test_support.h"
@@ -252,13 +253,14 @@ TEST_F(ModeWindowControlTest, QuickStartsGiveOneWindow) {
 // empty. The close request reaching the window lets exactly that happen.
 class LateSecondThreadPlatform : public FakeWindowPlatform {
  public:
-  ModeWindowControl* control = nullptr;
+  // The control to start again at the next close request; taken once.
+  ModeWindowControl* late_start = nullptr;
   bool second_claimed = false;
 
   void CloseWindow(void* window) override {
     FakeWindowPlatform::CloseWindow(window);
-    if (control == nullptr || second_claimed) return;
-    second_claimed = true;
+    ModeWindowControl* control = std::exchange(late_start, nullptr);
+    if (control == nullptr) return;
     for (int i = 0; i < 10000 && control->IsOpen(); ++i) FakePlatform::Sleep(1);
     control->Start();
     second_claimed = WaitForWindows(2);
@@ -276,7 +278,7 @@ TEST_F(LateSecondThreadTest, AWindowClaimedWhileTheCloseWaitsEndsToo) {
   control.Start();
   ASSERT_TRUE(platform.WaitForWindows(1));
   platform.OnWindow([](ModeWindowEvents*) {});
-  platform.control = &control;
+  platform.late_start = &control;
 
   std::promise<void> closed;
   std::thread host([&] {
