@@ -4,18 +4,12 @@
 #include <cstring>
 
 #include "plugin/texts.h"
+#include "rules/contest_rules.h"
 
 namespace velkaro {
 
 int IsValidExchange(const std::string& exchange) {
-  if (exchange == "599") return 0;  // a report, not a serial number
-  if (exchange.size() == 3 || exchange.size() == 4) {
-    return std::all_of(exchange.begin(), exchange.end(),
-                       [](char c) { return c >= '0' && c <= '9'; })
-               ? 1
-               : 0;
-  }
-  return exchange == "PW" ? 1 : 0;
+  return rules::IsValidExchange(exchange) ? 1 : 0;
 }
 
 int CheckCall(const QsoLogStore& log, const std::vector<std::string>& special_stations,
@@ -33,7 +27,10 @@ int CheckCall(const QsoLogStore& log, const std::vector<std::string>& special_st
   const size_t length = std::min(text.size(), kNoticeBufferSize - 1);
   std::memcpy(notice, text.data(), length);
   notice[length] = '\0';
-  if (exchange != nullptr) std::memcpy(exchange, "PW", 3);
+  if (exchange != nullptr) {
+    std::memcpy(exchange, rules::kSpecialExchange.data(), rules::kSpecialExchange.size());
+    exchange[rules::kSpecialExchange.size()] = '\0';
+  }
   return kCheckSpecial;
 }
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "rules/contest_rules.h"
+
 namespace velkaro {
 namespace {
 
@@ -36,16 +38,23 @@ BandCounts QsoLogStore::CountsOf(const std::string& band) const {
 }
 
 void QsoLogStore::Tally(const CInfo& record, int step) {
-  if (record.call.empty() || record.isDupe != 0) return;
+  if (!rules::Scores(record.call, record.isDupe != 0)) return;
   BandCounts& counts = TalliesOf(record.band)->counts;
   counts.qsos += step;
-  if (record.nrRcvd == "PW") counts.special += step;
-  if (record.mode == "CW")
-    counts.cw += step;
-  else if (record.mode == "SSB")
-    counts.ssb += step;
-  else if (record.mode == "RTTY")
-    counts.rtty += step;
+  counts.points += step * rules::PointsFor(record.nrRcvd);
+  switch (rules::ModeOf(record.mode)) {
+    case rules::ContestMode::kCw:
+      counts.cw += step;
+      break;
+    case rules::ContestMode::kSsb:
+      counts.ssb += step;
+      break;
+    case rules::ContestMode::kRtty:
+      counts.rtty += step;
+      break;
+    case rules::ContestMode::kNone:
+      break;
+  }
 }
 
 void QsoLogStore::Append(CInfo record) {

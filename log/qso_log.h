@@ -40,7 +40,7 @@ struct BandCounts {
   int32_t cw = 0;
   int32_t ssb = 0;
   int32_t rtty = 0;
-  int32_t special = 0;  // received exchange "PW"
+  int32_t points = 0;
 };
 
 // The log `QsoLog`: CInfo records indexed from 0 in order of acceptance.

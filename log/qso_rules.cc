@@ -4,21 +4,24 @@
 #include <utility>
 
 #include "log/error_report.h"
+#include "rules/contest_rules.h"
 
 namespace velkaro {
 namespace {
 
-bool IsContestMode(const std::string& mode) {
-  return mode == "CW" || mode == "SSB" || mode == "RTTY";
-}
-
-constexpr char kContestBand[] = "40m";
-
-// The reason a QSO breaks the rules, or null when it keeps them.
+// The report's reason for a QSO that breaks the rules, or null when it keeps
+// them.
 const char* Rejection(const QsoArguments& qso) {
-  if (qso.nr_rcvd.empty() || qso.nr_sent.empty()) return kReasonNoNumber;
-  if (!IsContestMode(qso.mode)) return kReasonNoTestMode;
-  if (qso.band != kContestBand) return kReasonNoContestBand;
+  switch (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, qso.mode, qso.band)) {
+    case rules::Rejection::kNoNumber:
+      return kReasonNoNumber;
+    case rules::Rejection::kNoTestMode:
+      return kReasonNoTestMode;
+    case rules::Rejection::kNoContestBand:
+      return kReasonNoContestBand;
+    case rules::Rejection::kNone:
+      break;
+  }
   return nullptr;
 }
 

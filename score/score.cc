@@ -48,7 +48,7 @@ ScoreTable ComputeScore(const QsoLogStore& log, std::vector<std::string>* bands)
     row.cw = counts.cw;
     row.ssb = counts.ssb;
     row.rtty = counts.rtty;
-    row.points = (counts.qsos - counts.special) + 3 * counts.special;
+    row.points = counts.points;
     table.total_points += row.points;
     table.total_cw += row.cw;
     table.total_ssb += row.ssb;

@@ -152,14 +152,14 @@ TEST(QsoLogTest, ManyKeysAndTalliesAgreeWithAScan) {
       for (const CInfo& r : model) {
         if (r.band != band || r.call.empty() || r.isDupe) continue;
         ++expected.qsos;
-        expected.special += r.nrRcvd == "PW";
+        expected.points += r.nrRcvd == "PW" ? 3 : 1;
         expected.cw += r.mode == "CW";
         expected.ssb += r.mode == "SSB";
         expected.rtty += r.mode == "RTTY";
       }
       const BandCounts counts = log.CountsOf(band);
       EXPECT_EQ(counts.qsos, expected.qsos) << step;
-      EXPECT_EQ(counts.special, expected.special) << step;
+      EXPECT_EQ(counts.points, expected.points) << step;
       EXPECT_EQ(counts.cw, expected.cw) << step;
       EXPECT_EQ(counts.ssb, expected.ssb) << step;
       EXPECT_EQ(counts.rtty, expected.rtty) << step;
