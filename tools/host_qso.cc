@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "tools/cp1251.h"
+#include "base/cp1251.h"
 
 namespace velkaro::replay {
 namespace {

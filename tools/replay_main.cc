@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "tools/adif_reader.h"
-#include "tools/cp1251.h"
+#include "base/cp1251.h"
 #include "tools/error_report_summary.h"
 #include "tools/host_qso.h"
 #include "tools/plugin_api.h"

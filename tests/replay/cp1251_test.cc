@@ -1,6 +1,6 @@
 // The Windows-1251 <-> UTF-8 tables.
 
-#include "tools/cp1251.h"
+#include "base/cp1251.h"
 
 #include <gtest/gtest.h>
 

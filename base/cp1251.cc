@@ -1,8 +1,8 @@
-#include "tools/cp1251.h"
+#include "base/cp1251.h"
 
 #include <cstdint>
 
-namespace velkaro::replay {
+namespace velkaro {
 namespace {
 
 // Unicode code points of the bytes 0x80 to 0xBF; 0xC0 to 0xFF are the 64
@@ -105,6 +105,20 @@ std::string Utf8ToCp1251(std::string_view utf8) {
   return out;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    // Runs of ASCII, the bulk of every log, skip the decoder.
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    char32_t point;
+    if (!NextCodePoint(text, &pos, &point)) return false;
+  }
+  return true;
+}
+
 std::string Cp1251ToUtf8(std::string_view cp1251) {
   std::string out;
   out.reserve(cp1251.size() * 2);
@@ -112,4 +126,4 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
   return out;
 }
 
-}  // namespace velkaro::replay
+}  // namespace velkaro
