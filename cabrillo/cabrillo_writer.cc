@@ -3,8 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "plugin/settings.h"
-#include "plugin/texts.h"
+#include "base/settings.h"
+#include "base/text_rules.h"
+#include "base/texts.h"
 
 namespace velkaro {
 namespace {

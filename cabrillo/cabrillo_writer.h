@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "plugin/date_text.h"
-#include "plugin/session.h"
+#include "base/date_text.h"
+#include "cabrillo/session.h"
 #include "port/platform.h"
 
 namespace velkaro {

@@ -1,8 +1,9 @@
 #include "cabrillo/header_form.h"
 
 #include "cabrillo/cabrillo_writer.h"
-#include "plugin/settings.h"
-#include "plugin/texts.h"
+#include "base/settings.h"
+#include "base/text_rules.h"
+#include "base/texts.h"
 
 namespace velkaro {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 #include "plugin/plugin_state.h"
 
 namespace velkaro {

@@ -1,6 +1,6 @@
 #include "log/error_report.h"
 
-#include "plugin/texts.h"
+#include "base/texts.h"
 
 namespace velkaro {
 

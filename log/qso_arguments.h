@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 
 namespace velkaro {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "plugin/texts.h"
+#include "base/texts.h"
 #include "rules/contest_rules.h"
 
 namespace velkaro {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "log/match_index.h"
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 
 namespace velkaro {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/text_rules.h"
+
 namespace velkaro {
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/settings.h"
+#include "base/settings.h"
 #include "port/platform.h"
 
 namespace velkaro {

@@ -10,7 +10,7 @@
 #include "log/qso_checks.h"
 #include "log/qso_rules.h"
 #include "plugin/plugin_state.h"
-#include "plugin/texts.h"
+#include "base/texts.h"
 #include "score/result_text.h"
 
 namespace {

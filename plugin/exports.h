@@ -5,7 +5,7 @@
 #ifndef VELKARO_PLUGIN_EXPORTS_H_
 #define VELKARO_PLUGIN_EXPORTS_H_
 
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 
 #if defined(_WIN32)
 #define VELKARO_API extern "C"

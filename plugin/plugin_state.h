@@ -11,8 +11,8 @@
 
 #include "log/qso_log.h"
 #include "modewin/mode_window.h"
-#include "plugin/session.h"
-#include "plugin/settings.h"
+#include "cabrillo/session.h"
+#include "base/settings.h"
 #include "port/platform.h"
 
 namespace velkaro {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "cabrillo/cabrillo_writer.h"
-#include "plugin/texts.h"
+#include "base/texts.h"
 
 namespace velkaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 
 #include <gtest/gtest.h>
 

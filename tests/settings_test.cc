@@ -1,4 +1,5 @@
-#include "plugin/settings.h"
+#include "base/settings.h"
+#include "base/text_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ole_days.h"
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 #include "port/platform_portable.h"
 
 namespace velkaro::testing {

@@ -20,7 +20,7 @@
 #include "log/qso_checks.h"
 #include "log/special_stations.h"
 #include "plugin/plugin_state.h"
-#include "plugin/texts.h"
+#include "base/texts.h"
 #include "recording_platform.h"
 
 namespace velkaro::testing {

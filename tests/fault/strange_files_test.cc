@@ -18,7 +18,7 @@
 #include "host_calls.h"
 #include "log/qso_checks.h"
 #include "plugin/plugin_state.h"
-#include "plugin/settings.h"
+#include "base/settings.h"
 #include "recording_platform.h"
 #include "tmpfs_mount.h"
 

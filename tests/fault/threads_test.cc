@@ -14,7 +14,7 @@
 
 #include "core_driver.h"
 #include "modewin/mode_window.h"
-#include "plugin/settings.h"
+#include "base/settings.h"
 #include "test_support.h"
 
 namespace velkaro::testing {

@@ -25,7 +25,7 @@
 #include "log/special_stations.h"
 #include "plugin/exports.h"
 #include "plugin/plugin_state.h"
-#include "plugin/texts.h"
+#include "base/texts.h"
 
 namespace {
 

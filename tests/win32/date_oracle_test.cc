@@ -1,4 +1,4 @@
-// The portable date splitting and formatting (plugin/date_text.h) against
+// The portable date splitting and formatting (base/date_text.h) against
 // the platform's VarUdateFromDate over a sweep of day counts: whole minutes,
 // counts just below them (as a host's arithmetic leaves them), the range
 // limits and negative counts.
@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 #include "tests/win32/plugin_host.h"
 
 namespace velkaro::wintest {

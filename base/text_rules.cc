@@ -1,18 +1,9 @@
-#include "plugin/settings.h"
+#include "base/text_rules.h"
 
 #include <cctype>
 #include <climits>
-#include <mutex>
 
 namespace velkaro {
-namespace {
-
-std::mutex& SettingsLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-}  // namespace
 
 std::string ReplaceAll(const std::string& text, const std::string& find,
                        const std::string& replacement) {
@@ -53,17 +44,6 @@ int LeadingInteger(const std::string& text) {
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
-}
-
-std::string Settings::Read(const std::string& key,
-                           const std::string& default_value) const {
-  std::lock_guard<std::mutex> hold(SettingsLock());
-  return platform_.GetProfileString(kSettingsSection, key, default_value, kSettingsPath);
-}
-
-void Settings::Write(const std::string& key, const std::string& value) const {
-  std::lock_guard<std::mutex> hold(SettingsLock());
-  platform_.WriteProfileString(kSettingsSection, key, value, kSettingsPath);
 }
 
 }  // namespace velkaro

@@ -1,12 +1,12 @@
 // The contest session record: the Cabrillo header and the finished QSO lines.
 
-#ifndef VELKARO_PLUGIN_SESSION_H_
-#define VELKARO_PLUGIN_SESSION_H_
+#ifndef VELKARO_CABRILLO_SESSION_H_
+#define VELKARO_CABRILLO_SESSION_H_
 
 #include <string>
 
-#include "plugin/date_text.h"
-#include "plugin/text_list.h"
+#include "base/date_text.h"
+#include "base/text_list.h"
 
 namespace velkaro {
 
@@ -36,4 +36,4 @@ struct ContestSession {
 
 }  // namespace velkaro
 
-#endif  // VELKARO_PLUGIN_SESSION_H_
+#endif  // VELKARO_CABRILLO_SESSION_H_

@@ -1,8 +1,8 @@
 // The plug-in's fixed texts. The Russian ones are Windows-1251 bytes, spelled
 // as escapes so that the binary holds them whatever the source encoding.
 
-#ifndef VELKARO_PLUGIN_TEXTS_H_
-#define VELKARO_PLUGIN_TEXTS_H_
+#ifndef VELKARO_BASE_TEXTS_H_
+#define VELKARO_BASE_TEXTS_H_
 
 namespace velkaro::texts {
 
@@ -23,4 +23,4 @@ inline constexpr char kSetupMessage[] = "No additional setup for this contest";
 
 }  // namespace velkaro::texts
 
-#endif  // VELKARO_PLUGIN_TEXTS_H_
+#endif  // VELKARO_BASE_TEXTS_H_

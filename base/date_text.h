@@ -1,7 +1,7 @@
 // The OLE Automation date record the host passes, and its text form.
 
-#ifndef VELKARO_PLUGIN_DATE_TEXT_H_
-#define VELKARO_PLUGIN_DATE_TEXT_H_
+#ifndef VELKARO_BASE_DATE_TEXT_H_
+#define VELKARO_BASE_DATE_TEXT_H_
 
 #include <cstdint>
 #include <string>
@@ -35,4 +35,4 @@ std::string FormatDateTime(const OleDate& date, const std::string& pattern);
 
 }  // namespace velkaro
 
-#endif  // VELKARO_PLUGIN_DATE_TEXT_H_
+#endif  // VELKARO_BASE_DATE_TEXT_H_

@@ -1,6 +1,6 @@
 // Day counts to calendar text, without the platform's variant library.
 
-#include "plugin/date_text.h"
+#include "base/date_text.h"
 
 #include <charconv>
 #include <cmath>

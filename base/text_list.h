@@ -2,8 +2,8 @@
 // whole list can be written out as one piece (the Cabrillo QSO lines are
 // written at every result request).
 
-#ifndef VELKARO_PLUGIN_TEXT_LIST_H_
-#define VELKARO_PLUGIN_TEXT_LIST_H_
+#ifndef VELKARO_BASE_TEXT_LIST_H_
+#define VELKARO_BASE_TEXT_LIST_H_
 
 #include <cstddef>
 #include <initializer_list>
@@ -78,4 +78,4 @@ class TextList {
 
 }  // namespace velkaro
 
-#endif  // VELKARO_PLUGIN_TEXT_LIST_H_
+#endif  // VELKARO_BASE_TEXT_LIST_H_
