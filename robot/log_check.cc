@@ -1,0 +1,510 @@
+#include "robot/log_check.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+#include "base/cp1251.h"
+#include "base/texts.h"
+#include "cabrillo/cabrillo_writer.h"
+#include "cabrillo/header_categories.h"
+#include "log/special_stations.h"
+
+namespace velkaro::robot {
+namespace {
+
+constexpr int kLowestKhz = 7000;
+constexpr int kHighestKhz = 7300;
+
+// The tags of Cabrillo 3.0 and 2.0 besides QSO:, X-QSO: and any X- tag.
+constexpr std::string_view kKnownTags[] = {
+    "START-OF-LOG", "END-OF-LOG", "CALLSIGN", "CONTEST", "CATEGORY",
+    "CATEGORY-ASSISTED", "CATEGORY-BAND", "CATEGORY-MODE", "CATEGORY-OPERATOR",
+    "CATEGORY-POWER", "CATEGORY-STATION", "CATEGORY-TIME", "CATEGORY-TRANSMITTER",
+    "CATEGORY-OVERLAY", "CERTIFICATE", "CLAIMED-SCORE", "CLUB", "CREATED-BY", "E-MAIL",
+    "GRID-LOCATOR", "LOCATION", "NAME", "ADDRESS", "ADDRESS-CITY",
+    "ADDRESS-STATE-PROVINCE", "ADDRESS-POSTALCODE", "ADDRESS-COUNTRY", "OPERATORS",
+    "OFFTIME", "SOAPBOX", "ARRL-SECTION", "IOTA-ISLAND-NAME", "DEBUG"};
+
+bool IsKnownTag(std::string_view tag) {
+  if (tag.substr(0, 2) == "X-") return true;
+  return std::find(std::begin(kKnownTags), std::end(kKnownTags), tag) !=
+         std::end(kKnownTags);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// The value of a run of at most 9 digits; -1 for anything else.
+int DigitsValue(std::string_view text) {
+  if (!AllDigits(text) || text.size() > 9) return -1;
+  int value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  return value;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  out += text;
+  out += '"';
+  return out;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t* y, int* m, int* d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *y = yoe + era * 400 + (*m <= 2);
+}
+
+int DaysInMonth(int64_t year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+bool IsRealDate(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return false;
+  const int year = DigitsValue(date.substr(0, 4));
+  const int month = DigitsValue(date.substr(5, 2));
+  const int day = DigitsValue(date.substr(8, 2));
+  if (year < 0 || month < 1 || month > 12 || day < 1) return false;
+  return day <= DaysInMonth(year, month);
+}
+
+bool IsRealTime(std::string_view time) {
+  if (time.size() != 4) return false;
+  const int hours = DigitsValue(time.substr(0, 2));
+  const int minutes = DigitsValue(time.substr(2, 2));
+  return hours >= 0 && hours < 24 && minutes >= 0 && minutes < 60;
+}
+
+std::string_view ModeName(rules::ContestMode mode) {
+  switch (mode) {
+    case rules::ContestMode::kCw: return rules::kModeCw;
+    case rules::ContestMode::kSsb: return rules::kModeSsb;
+    case rules::ContestMode::kRtty: return rules::kModeRtty;
+    case rules::ContestMode::kNone: break;
+  }
+  return {};
+}
+
+// Collects findings and keeps the counts.
+class Findings {
+ public:
+  explicit Findings(LogCheck* check) : check_(check) {}
+  void Error(int line, std::string text) { Add(line, Severity::kError, std::move(text)); }
+  void Warning(int line, std::string text) {
+    Add(line, Severity::kWarning, std::move(text));
+  }
+
+ private:
+  void Add(int line, Severity severity, std::string text) {
+    (severity == Severity::kError ? check_->errors : check_->warnings) += 1;
+    check_->findings.push_back(Finding{line, severity, std::move(text)});
+  }
+  LogCheck* check_;
+};
+
+std::string JoinList(std::span<const std::string_view> values) {
+  std::string out;
+  for (std::string_view value : values) {
+    if (!out.empty()) out += ", ";
+    out += value;
+  }
+  return out;
+}
+
+void CheckHeader(const CabrilloLog& log, Findings& found) {
+  const int last = LastLineNumber(log);
+  if (log.lines.empty() || log.lines.front().kind != LineKind::kTag ||
+      log.lines.front().tag != "START-OF-LOG") {
+    found.Error(1, "the log does not begin with a START-OF-LOG: line");
+  }
+  const CabrilloLine* last_text = nullptr;
+  for (const CabrilloLine& line : log.lines) {
+    if (line.kind != LineKind::kBlank) last_text = &line;
+  }
+  if (last_text == nullptr || last_text->kind != LineKind::kTag ||
+      last_text->tag != "END-OF-LOG") {
+    found.Error(std::max(last, 1),
+                "the log does not end with an END-OF-LOG: line (cut short?)");
+  }
+
+  const CabrilloLine* callsign = FindTag(log, "CALLSIGN");
+  if (callsign == nullptr) {
+    found.Error(1, "no CALLSIGN: line");
+  } else if (callsign->value.empty()) {
+    found.Error(callsign->number, "CALLSIGN: is empty");
+  }
+
+  const std::string contest_name = Cp1251ToUtf8(texts::kContestName);
+  const CabrilloLine* contest = FindTag(log, "CONTEST");
+  if (contest == nullptr) {
+    found.Warning(1, "no CONTEST: line (\"" + contest_name + "\" expected)");
+  } else if (contest->value != contest_name) {
+    found.Warning(contest->number,
+                  "CONTEST: " + Quoted(contest->value) + " is not " + Quoted(contest_name));
+  }
+
+  for (const CabrilloLine& line : log.lines) {
+    if (line.kind == LineKind::kOther) {
+      found.Error(line.number, "not a Cabrillo line (\"TAG: value\")");
+      continue;
+    }
+    if (line.kind != LineKind::kTag) continue;
+    if (!IsKnownTag(line.tag)) {
+      found.Error(line.number, "unknown tag " + Quoted(line.written_tag + ":"));
+      continue;
+    }
+    for (const CategoryList& list : kCategoryLists) {
+      // Cabrillo 2.0's single CATEGORY: line begins with the operator category.
+      const bool old_form = line.tag == "CATEGORY" && list.tag == "CATEGORY-OPERATOR";
+      if (line.tag != list.tag && !old_form) continue;
+      std::string value = UpperCase(line.value);
+      if (old_form) value = value.substr(0, value.find_first_of(" \t"));
+      if (std::find(list.values.begin(), list.values.end(), value) == list.values.end()) {
+        found.Warning(line.number, line.tag + ": " + Quoted(value) + " is not one of " +
+                                       JoinList(list.values));
+      }
+    }
+  }
+}
+
+struct ContactKey {
+  std::string call;
+  std::string_view band;
+  std::string_view mode;
+  bool operator==(const ContactKey& other) const {
+    return rules::IsSameContact(call, band, mode, other.call, other.band, other.mode);
+  }
+};
+
+struct ContactHash {
+  size_t operator()(const ContactKey& key) const {
+    return std::hash<std::string>()(key.call) * 31 + std::hash<std::string_view>()(key.mode);
+  }
+};
+
+// Checks the fields of one line; true when none is in error.
+bool CheckFields(const CabrilloQso& qso, QsoVerdict& verdict, Findings& found) {
+  const int line = qso.line;
+  if (qso.field_count != kQsoFieldCount) {
+    found.Error(line, "QSO line has " + std::to_string(qso.field_count) +
+                          " fields, 10 expected (frequency, mode, date, time, own call, "
+                          "report and exchange sent, call, report and exchange received)");
+    return false;
+  }
+  bool valid = true;
+  const int khz = DigitsValue(qso.freq);
+  if (khz < 0) {
+    found.Error(line, "frequency " + Quoted(qso.freq) + " is not a whole number of kHz");
+    valid = false;
+  } else if (khz < kLowestKhz || khz > kHighestKhz) {
+    found.Error(line, "frequency " + Quoted(qso.freq) + " kHz is outside 7000-7300 kHz");
+    valid = false;
+  }
+  if (verdict.mode == rules::ContestMode::kNone) {
+    found.Error(line, "mode " + Quoted(qso.mode) + " is not CW, PH or RY");
+    valid = false;
+  }
+  if (!IsRealDate(qso.date)) {
+    found.Error(line, "date " + Quoted(qso.date) + " is not a real date (YYYY-MM-DD)");
+    valid = false;
+  }
+  if (!IsRealTime(qso.time)) {
+    found.Error(line, "time " + Quoted(qso.time) + " is not a real time (HHMM)");
+    valid = false;
+  }
+  if (!IsCallSign(qso.call)) {
+    found.Error(line, "call " + Quoted(qso.call) + " is not a call sign");
+    valid = false;
+  }
+  const std::pair<const char*, const std::string*> exchanges[] = {
+      {"sent", &qso.nr_sent}, {"received", &qso.nr_rcvd}};
+  for (const auto& [which, exchange] : exchanges) {
+    if (!rules::IsValidExchange(*exchange)) {
+      found.Error(line, std::string("exchange ") + which + " " + Quoted(*exchange) +
+                            " is not accepted (3 or 4 digits other than 599, or PW)");
+      valid = false;
+    }
+  }
+  return valid;
+}
+
+// The warnings about the report fields: 3 digits on CW and RTTY, 2 on phone.
+void CheckReports(const CabrilloQso& qso, rules::ContestMode mode, Findings& found) {
+  if (qso.field_count != kQsoFieldCount || mode == rules::ContestMode::kNone) return;
+  const size_t digits = mode == rules::ContestMode::kSsb ? 2 : 3;
+  const char* mode_text = mode == rules::ContestMode::kSsb ? "phone" : "CW and RTTY";
+  const std::pair<const char*, const std::string*> reports[] = {
+      {"sent", &qso.rst_sent}, {"received", &qso.rst_rcvd}};
+  for (const auto& [which, report] : reports) {
+    if (report->size() != digits || !AllDigits(*report)) {
+      found.Warning(qso.line, std::string("report ") + which + " " + Quoted(*report) +
+                                  " does not fit the mode (" + std::to_string(digits) +
+                                  " digits on " + mode_text + ")");
+    }
+  }
+}
+
+// The day (as minutes of its 0000) on which most of the QSOs fall.
+Period BusiestDay(const std::vector<QsoVerdict>& verdicts) {
+  std::map<Minutes, int> per_day;
+  for (const QsoVerdict& verdict : verdicts) {
+    if (verdict.time == kNoTime) continue;
+    const Minutes day = verdict.time - ((verdict.time % 1440) + 1440) % 1440;
+    ++per_day[day];
+  }
+  Minutes best = 0;
+  int best_count = 0;
+  for (const auto& [day, count] : per_day) {
+    if (count > best_count) best = day, best_count = count;
+  }
+  return Period{best, best + 1439};
+}
+
+// The score as the plug-in counts the lines: every line it would have taken
+// (an exchange both ways, a contest mode, the contest band) scores by the
+// points rule, and a repeat of an earlier taken line scores nothing.
+int PluginScore(const CabrilloLog& log) {
+  std::unordered_map<ContactKey, int, ContactHash> taken;
+  int score = 0;
+  for (const CabrilloQso& qso : log.qsos) {
+    const std::string_view mode = ModeName(ModeOfCode(ModeCodeOf(qso)));
+    const int khz = DigitsValue(qso.freq);
+    const std::string_view band =
+        khz >= kLowestKhz && khz <= kHighestKhz ? rules::kContestBand : std::string_view();
+    if (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, mode, band) != rules::Rejection::kNone) {
+      continue;
+    }
+    const bool dupe = !taken.emplace(ContactKey{qso.call, band, mode}, qso.line).second;
+    score += rules::QsoPoints(qso.call, qso.nr_rcvd, dupe);
+  }
+  return score;
+}
+
+void CheckClaimedScore(const CabrilloLog& log, int plugin_score, Findings& found) {
+  const CabrilloLine* claimed = FindTag(log, "CLAIMED-SCORE");
+  const std::string score = std::to_string(plugin_score);
+  if (claimed == nullptr) {
+    found.Warning(1, "no CLAIMED-SCORE: line (the QSO lines score " + score + ")");
+    return;
+  }
+  const int value = DigitsValue(claimed->value);
+  if (value < 0) {
+    found.Warning(claimed->number, "CLAIMED-SCORE: " + Quoted(claimed->value) +
+                                       " is not a whole number (the QSO lines score " +
+                                       score + ")");
+  } else if (value != plugin_score) {
+    found.Warning(claimed->number, "CLAIMED-SCORE: " + claimed->value +
+                                       " differs from the score of the QSO lines, " + score);
+  }
+}
+
+}  // namespace
+
+Minutes MinutesOf(std::string_view date, std::string_view time) {
+  if (!IsRealDate(date) || !IsRealTime(time)) return kNoTime;
+  const int64_t days = DaysFromCivil(DigitsValue(date.substr(0, 4)),
+                                     DigitsValue(date.substr(5, 2)),
+                                     DigitsValue(date.substr(8, 2)));
+  return days * 1440 + DigitsValue(time.substr(0, 2)) * 60 + DigitsValue(time.substr(2, 2));
+}
+
+std::string FormatMinutes(Minutes minutes) {
+  const int64_t days = (minutes >= 0 ? minutes : minutes - 1439) / 1440;
+  const int64_t in_day = minutes - days * 1440;
+  int64_t year;
+  int month;
+  int day;
+  CivilFromDays(days, &year, &month, &day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04lld-%02d-%02d %02d%02d",
+                static_cast<long long>(year), month, day, static_cast<int>(in_day / 60),
+                static_cast<int>(in_day % 60));
+  return text;
+}
+
+std::optional<Period> ParsePeriod(std::string_view text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  auto parse = [](std::string_view end) -> Minutes {
+    if (end.size() != 15 || end[10] != ' ') return kNoTime;
+    return MinutesOf(end.substr(0, 10), end.substr(11));
+  };
+  const Minutes first = parse(text.substr(0, slash));
+  const Minutes last = parse(text.substr(slash + 1));
+  if (first == kNoTime || last == kNoTime || last < first) return std::nullopt;
+  return Period{first, last};
+}
+
+rules::ContestMode ModeOfCode(std::string_view code) {
+  for (rules::ContestMode mode :
+       {rules::ContestMode::kCw, rules::ContestMode::kSsb, rules::ContestMode::kRtty}) {
+    if (CabrilloModeCode(std::string(ModeName(mode))) == code) return mode;
+  }
+  return rules::ContestMode::kNone;
+}
+
+bool IsCallSign(std::string_view call) {
+  if (call.size() < 3 || call.size() > 13) return false;
+  bool letter = false;
+  bool digit = false;
+  for (char c : call) {
+    if (IsLetter(c)) {
+      letter = true;
+    } else if (IsDigit(c)) {
+      digit = true;
+    } else if (c != '/') {
+      return false;
+    }
+  }
+  return letter && digit;
+}
+
+std::set<std::string> StationsFromFile(const std::string& bytes) {
+  std::set<std::string> stations;
+  for (const std::string& call : ParseSpecialStations(bytes)) {
+    if (!call.empty()) stations.insert(UpperCase(call));
+  }
+  return stations;
+}
+
+LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
+  LogCheck check;
+  Findings found(&check);
+  CheckHeader(log, found);
+
+  // The mode codes of the log map to three or four modes: look each up once.
+  std::array<std::pair<std::string, rules::ContestMode>, 4> mode_cache;
+  size_t cached_modes = 0;
+  auto mode_of = [&](const std::string& written) {
+    for (size_t i = 0; i < cached_modes; ++i) {
+      if (mode_cache[i].first == written) return mode_cache[i].second;
+    }
+    const rules::ContestMode mode = ModeOfCode(UpperCase(written));
+    if (cached_modes < mode_cache.size()) mode_cache[cached_modes++] = {written, mode};
+    return mode;
+  };
+
+  check.qsos.resize(log.qsos.size());
+  for (size_t i = 0; i < log.qsos.size(); ++i) {
+    const CabrilloQso& qso = log.qsos[i];
+    QsoVerdict& verdict = check.qsos[i];
+    verdict.line = qso.line;
+    verdict.mode = mode_of(qso.mode);
+    verdict.time = MinutesOf(qso.date, qso.time);
+    verdict.valid = CheckFields(qso, verdict, found);
+  }
+  check.period = options.period ? *options.period : BusiestDay(check.qsos);
+
+  std::optional<std::string> own_call;
+  if (const CabrilloLine* callsign = FindTag(log, "CALLSIGN")) {
+    own_call = UpperCase(callsign->value);
+  }
+  std::unordered_map<ContactKey, int, ContactHash> first_lines;
+  first_lines.reserve(log.qsos.size());
+  Minutes previous_time = kNoTime;
+  int previous_time_line = 0;
+  int previous_number = -1;
+  int previous_number_line = 0;
+  const std::string period_text =
+      FormatMinutes(check.period.first) + " - " + FormatMinutes(check.period.last);
+  for (size_t i = 0; i < log.qsos.size(); ++i) {
+    const CabrilloQso& qso = log.qsos[i];
+    QsoVerdict& verdict = check.qsos[i];
+    CheckReports(qso, verdict.mode, found);
+    if (verdict.time != kNoTime) {
+      if (previous_time != kNoTime && verdict.time < previous_time) {
+        found.Warning(qso.line, "QSO at " + FormatMinutes(verdict.time) +
+                                    " is earlier than the QSO on line " +
+                                    std::to_string(previous_time_line) + " (" +
+                                    FormatMinutes(previous_time) + ")");
+      }
+      previous_time = verdict.time;
+      previous_time_line = qso.line;
+      if (verdict.time < check.period.first || verdict.time > check.period.last) {
+        verdict.outside_period = true;
+        found.Warning(qso.line, "QSO at " + FormatMinutes(verdict.time) +
+                                    " is outside the contest period " + period_text);
+      }
+    }
+    if (qso.field_count == kQsoFieldCount) {
+      const int number = DigitsValue(qso.nr_sent);
+      if (number >= 0) {
+        if (previous_number >= 0 && number == previous_number) {
+          found.Warning(qso.line, "number sent " + qso.nr_sent + " repeats line " +
+                                      std::to_string(previous_number_line));
+        } else if (previous_number >= 0 && number < previous_number) {
+          found.Warning(qso.line, "number sent " + qso.nr_sent + " goes back from line " +
+                                      std::to_string(previous_number_line));
+        }
+        previous_number = number;
+        previous_number_line = qso.line;
+      }
+      if (options.stations) {
+        if (qso.nr_rcvd == rules::kSpecialExchange &&
+            !options.stations->count(UpperCase(qso.call))) {
+          found.Warning(qso.line, "\"PW\" received from " + qso.call +
+                                      ", which is not on the special-station list");
+        }
+        const std::string sender = own_call ? *own_call : UpperCase(qso.own_call);
+        if (qso.nr_sent == rules::kSpecialExchange && !options.stations->count(sender)) {
+          found.Warning(qso.line, "\"PW\" sent, but " + sender +
+                                      " is not on the special-station list");
+        }
+      }
+    }
+    if (verdict.valid) {
+      const auto [at, first] = first_lines.emplace(
+          ContactKey{qso.call, rules::kContestBand, ModeName(verdict.mode)}, qso.line);
+      if (!first) {
+        verdict.dupe = true;
+        verdict.dupe_of = at->second;
+        found.Warning(qso.line, "duplicate of line " + std::to_string(at->second) +
+                                    " (same call, band and mode): scores nothing");
+      }
+      verdict.points =
+          rules::QsoPoints(qso.call, qso.nr_rcvd, verdict.dupe);
+    }
+  }
+
+  check.plugin_score = PluginScore(log);
+  CheckClaimedScore(log, check.plugin_score, found);
+
+  std::stable_sort(check.findings.begin(), check.findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return check;
+}
+
+}  // namespace velkaro::robot

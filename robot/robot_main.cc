@@ -1,0 +1,37 @@
+// velkaro-robot: the contest robot of "ДЕНЬ ВЕЛКАРО" on the command line.
+// "check" tells an operator, before sending a Cabrillo log, everything a
+// contest robot would reject or act on; "judge" cross-checks the logs of the
+// whole contest (see judge_command.h).
+
+#include <cstdio>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "robot/check_command.h"
+#include "robot/judge_command.h"
+
+int main(int argc, char** argv) {
+  using namespace velkaro::robot;
+  CLI::App app("velkaro-robot: the contest robot of the contest \"ДЕНЬ ВЕЛКАРО\"",
+               "velkaro-robot");
+  app.require_subcommand(1);
+  app.footer("Exit status: 0 no error found, 1 errors found, 2 bad command line or "
+             "unreadable input.\nRun velkaro-robot SUBCOMMAND --help for a subcommand's "
+             "options.");
+  const auto run_check = AddCheckCommand(app);
+  const auto run_judge = AddJudgeCommand(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);  // prints the help and gives 0
+  } catch (const CLI::CallForAllHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);  // prints the message and a hint to --help
+    return kExitTrouble;
+  }
+  if (app.got_subcommand("check")) return run_check();
+  if (run_judge && app.got_subcommand("judge")) return run_judge();
+  return kExitTrouble;
+}
