@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <iostream>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <CLI/CLI.hpp>
 
 #include "robot/check_command.h"
@@ -13,6 +18,11 @@
 
 int main(int argc, char** argv) {
   using namespace velkaro::robot;
+#if defined(_WIN32)
+  // LF line ends and UTF-8 bytes as they are: the same output on every system.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   CLI::App app("velkaro-robot: the contest robot of the contest \"ДЕНЬ ВЕЛКАРО\"",
                "velkaro-robot");
   app.require_subcommand(1);

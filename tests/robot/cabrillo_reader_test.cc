@@ -1,0 +1,184 @@
+// The robot's Cabrillo reader: encodings, line ends, line numbers, tags and
+// QSO fields, on hand-made logs in the layouts of other loggers (files on
+// disk) and on small texts; and the header form's category lists against the
+// form's resource.
+
+#include "robot/cabrillo_reader.h"
+
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "cabrillo/header_categories.h"
+
+namespace velkaro::robot {
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+const std::string kLogs = VELKARO_SOURCE_DIR "/tests/robot/logs/";
+
+std::vector<std::string> Fields(const CabrilloQso& q) {
+  return {q.freq, q.mode, q.date, q.time, q.own_call, q.rst_sent, q.nr_sent,
+          q.call, q.rst_rcvd, q.nr_rcvd};
+}
+
+TEST(CabrilloReaderTest, Utf8LogWithLineFeedsAndLooseColumns) {
+  CabrilloLog log;
+  std::string error;
+  ASSERT_TRUE(ReadCabrilloFile(kLogs + "ut1abc_utf8_lf.cbr", &log, &error)) << error;
+  EXPECT_EQ(log.encoding, TextEncoding::kUtf8);
+  EXPECT_FALSE(log.has_cr_lf);
+  EXPECT_EQ(log.lines.size(), 26u);
+  EXPECT_EQ(LastLineNumber(log), 26);
+  // "Іван Петренко", kept as the file has it.
+  ASSERT_NE(FindTag(log, "NAME"), nullptr);
+  EXPECT_EQ(FindTag(log, "NAME")->value,
+            "\xD0\x86\xD0\xB2\xD0\xB0\xD0\xBD \xD0\x9F\xD0\xB5\xD1\x82\xD1\x80\xD0\xB5\xD0\xBD"
+            "\xD0\xBA\xD0\xBE");
+  // EMAIL: is read as this contest's E-MAIL:, and keeps its spelling.
+  const CabrilloLine* mail = FindTag(log, "E-MAIL");
+  ASSERT_NE(mail, nullptr);
+  EXPECT_EQ(mail->number, 19);
+  EXPECT_EQ(mail->written_tag, "EMAIL");
+  EXPECT_EQ(mail->value, "ut1abc@example.org");
+  // Trailing blanks are not part of a value.
+  EXPECT_EQ(TagValues(log, "SOAPBOX").size(), 1u);
+  EXPECT_EQ(TagValues(log, "SOAPBOX")[0].back(), '!');
+  EXPECT_EQ(FindTag(log, "X-INSTANCE")->value, "1");
+
+  ASSERT_EQ(log.qsos.size(), 4u);
+  EXPECT_EQ(log.qsos[0].line, 21);
+  EXPECT_EQ(Fields(log.qsos[0]),
+            (std::vector<std::string>{"7015", "cw", "2025-05-25", "0700", "UT1ABC", "599",
+                                      "001", "UA3VLK", "599", "044"}));
+  EXPECT_EQ(ModeCodeOf(log.qsos[0]), "CW");
+  EXPECT_EQ(log.qsos[1].nr_rcvd, "PW");
+  EXPECT_EQ(log.qsos[3].line, 25);
+  EXPECT_EQ(Fields(log.qsos[3]),
+            (std::vector<std::string>{"7041", "ry", "2025-05-25", "0930", "UT1ABC", "599",
+                                      "005", "ES7SJG", "599", "077"}));
+  for (const CabrilloQso& q : log.qsos) {
+    EXPECT_EQ(q.field_count, 10) << q.line;
+    EXPECT_TRUE(q.claimed);
+    EXPECT_EQ(q.extra, "");
+  }
+  ASSERT_EQ(log.x_qsos.size(), 1u);
+  EXPECT_EQ(log.x_qsos[0].line, 23);
+  EXPECT_FALSE(log.x_qsos[0].claimed);
+  EXPECT_EQ(log.x_qsos[0].nr_rcvd, "045");
+  EXPECT_EQ(log.lines[22].kind, LineKind::kXQso);
+}
+
+TEST(CabrilloReaderTest, Cabrillo2InWindows1251WithCrLf) {
+  CabrilloLog log;
+  std::string error;
+  ASSERT_TRUE(ReadCabrilloFile(kLogs + "ra9xyz_cabrillo2.cbr", &log, &error)) << error;
+  EXPECT_EQ(log.encoding, TextEncoding::kCp1251);
+  EXPECT_TRUE(log.has_cr_lf);
+  EXPECT_TRUE(log.ends_with_newline);
+  EXPECT_EQ(log.lines[0].value, "2.0");
+  EXPECT_EQ(FindTag(log, "CATEGORY")->value, "SINGLE-OP ALL LOW");
+  // "Пётр Сидоров" came as Windows-1251 and reads as UTF-8; no CR is left.
+  EXPECT_EQ(FindTag(log, "NAME")->value,
+            "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80 \xD0\xA1\xD0\xB8\xD0\xB4\xD0\xBE\xD1\x80\xD0\xBE"
+            "\xD0\xB2");
+  EXPECT_EQ(FindTag(log, "CONTEST")->value,
+            "\xD0\x94\xD0\x95\xD0\x9D\xD0\xAC \xD0\x92\xD0\x95\xD0\x9B\xD0\x9A\xD0\x90\xD0\xA0"
+            "\xD0\x9E");
+  ASSERT_EQ(log.qsos.size(), 2u);
+  EXPECT_EQ(log.qsos[1].line, 12);
+  EXPECT_EQ(log.qsos[1].nr_sent, "0002");
+  EXPECT_EQ(log.qsos[1].nr_rcvd, "131");
+  EXPECT_EQ(log.lines.back().tag, "END-OF-LOG");
+}
+
+TEST(CabrilloReaderTest, LinesAndKinds) {
+  const CabrilloLog log = ReadCabrillo(
+      "\xEF\xBB\xBF" "start-of-log: 3.0\r\n"
+      "  \t \r\n"
+      "Callsign :R1ABC\n"
+      "just words\n"
+      ": no tag\n"
+      "QSO: 7012 CW 2025-05-25 0601 R1ABC 599 001 UA3VLK 599 010 1 extra\n"
+      "QSO: 7012 CW\n"
+      "END-OF-LOG:");
+  EXPECT_EQ(log.encoding, TextEncoding::kUtf8);
+  EXPECT_TRUE(log.had_byte_order_mark);
+  EXPECT_TRUE(log.has_cr_lf);
+  EXPECT_FALSE(log.ends_with_newline);
+  ASSERT_EQ(log.lines.size(), 8u);
+  EXPECT_EQ(log.lines[0].tag, "START-OF-LOG");
+  EXPECT_EQ(log.lines[0].text, "start-of-log: 3.0");
+  EXPECT_EQ(log.lines[1].kind, LineKind::kBlank);
+  EXPECT_EQ(log.lines[2].kind, LineKind::kTag);
+  EXPECT_EQ(log.lines[2].tag, "CALLSIGN");
+  EXPECT_EQ(log.lines[2].value, "R1ABC");
+  EXPECT_EQ(log.lines[3].kind, LineKind::kOther);
+  EXPECT_EQ(log.lines[4].kind, LineKind::kOther);
+  EXPECT_EQ(log.lines[7].number, 8);
+  EXPECT_EQ(log.lines[7].tag, "END-OF-LOG");
+  ASSERT_EQ(log.qsos.size(), 2u);
+  EXPECT_EQ(log.qsos[0].field_count, 12);
+  EXPECT_EQ(log.qsos[0].nr_rcvd, "010");
+  EXPECT_EQ(log.qsos[0].extra, "1 extra");
+  EXPECT_EQ(log.qsos[1].field_count, 2);
+  EXPECT_EQ(log.qsos[1].mode, "CW");
+  EXPECT_EQ(log.qsos[1].date, "");
+  EXPECT_EQ(FieldOf(log.qsos[0], kCall), "UA3VLK");
+  EXPECT_EQ(FieldOf(log.qsos[0], kQsoFieldCount), "");
+}
+
+TEST(CabrilloReaderTest, EncodingIsToldByValidUtf8) {
+  // "Ж" in UTF-8 stays; the byte 0xC6 alone ("Ж" in Windows-1251) is converted.
+  EXPECT_EQ(ReadCabrillo("NAME: \xD0\x96\n").lines[0].value, "\xD0\x96");
+  const CabrilloLog cp1251 = ReadCabrillo("NAME: \xC6\n");
+  EXPECT_EQ(cp1251.encoding, TextEncoding::kCp1251);
+  EXPECT_EQ(cp1251.lines[0].value, "\xD0\x96");
+  // An overlong form is not UTF-8.
+  EXPECT_EQ(ReadCabrillo("NAME: \xC0\xAF\n").encoding, TextEncoding::kCp1251);
+  EXPECT_TRUE(ReadCabrillo("").lines.empty());
+  EXPECT_EQ(ReadCabrillo("\n").lines.size(), 1u);
+}
+
+TEST(CabrilloReaderTest, UnreadableFiles) {
+  CabrilloLog log;
+  std::string error;
+  EXPECT_FALSE(ReadCabrilloFile(kLogs + "no-such-log.cbr", &log, &error));
+  EXPECT_FALSE(error.empty());
+  error.clear();
+  EXPECT_FALSE(ReadCabrilloFile(kLogs, &log, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// The header form's combo lists in resources/velkaro.rc are the lists the
+// check uses.
+TEST(HeaderCategoriesTest, ResourceListsMatch) {
+  const std::string rc = FileText(VELKARO_SOURCE_DIR "/resources/velkaro.rc");
+  ASSERT_FALSE(rc.empty());
+  const std::regex item(
+      R"re((IDC_CATEGORY_[A-Z]+)\s*,\s*VELKARO_DLGINIT_ADDSTRING\s*,\s*\d+L\s*,\s*"([^"\\]*)\\000")re");
+  std::map<std::string, std::vector<std::string>> from_rc;
+  for (auto it = std::sregex_iterator(rc.begin(), rc.end(), item); it != std::sregex_iterator();
+       ++it) {
+    std::string tag = (*it)[1].str().substr(4);  // CATEGORY_MODE
+    std::replace(tag.begin(), tag.end(), '_', '-');
+    from_rc[tag].push_back((*it)[2].str());
+  }
+  std::map<std::string, std::vector<std::string>> from_header;
+  for (const CategoryList& list : kCategoryLists) {
+    for (std::string_view value : list.values) {
+      from_header[std::string(list.tag)].emplace_back(value);
+    }
+  }
+  EXPECT_EQ(from_rc, from_header);
+  EXPECT_EQ(from_rc.size(), 4u);
+}
+
+}  // namespace
+}  // namespace velkaro::robot

@@ -1,0 +1,137 @@
+# velkaro-robot through its command line, run as a `cmake -P` script on real
+# files: the printed findings against hand-checked expected texts, the exit
+# statuses, the help, and --json read back with CMake's JSON parser. The same
+# script runs the Windows build under Wine (EMULATOR), so both builds must
+# print the same bytes.
+#
+# Variables: ROBOT (the program), LOGS (tests/robot/logs), EXPECTED
+# (tests/robot/expected), EXAMPLES (examples/), STATIONS (a velkar.dat),
+# WORK (a scratch folder of its own), optional EMULATOR.
+
+foreach(var ROBOT LOGS EXPECTED EXAMPLES STATIONS WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(GLOB logs ${LOGS}/*.cbr)
+file(COPY ${logs} ${EXAMPLES}/expected/UA3VLK.cbr ${STATIONS} DESTINATION ${WORK})
+get_filename_component(stations_name ${STATIONS} NAME)
+
+# Runs the robot in WORK; sets RUN_STATUS, RUN_OUT, RUN_ERR.
+function(run_robot)
+  execute_process(
+    COMMAND ${EMULATOR} ${ROBOT} ${ARGN}
+    WORKING_DIRECTORY ${WORK}
+    TIMEOUT 90
+    RESULT_VARIABLE status
+    OUTPUT_VARIABLE out
+    ERROR_VARIABLE err)
+  set(RUN_STATUS "${status}" PARENT_SCOPE)
+  set(RUN_OUT "${out}" PARENT_SCOPE)
+  set(RUN_ERR "${err}" PARENT_SCOPE)
+  set(RUN_ARGS "${ARGN}" PARENT_SCOPE)
+endfunction()
+
+function(fail what)
+  message(FATAL_ERROR "${what}\n  arguments: ${RUN_ARGS}\n  exit: ${RUN_STATUS}\n"
+                      "--- stdout ---\n${RUN_OUT}\n--- stderr ---\n${RUN_ERR}")
+endfunction()
+
+function(expect_status want)
+  if(NOT RUN_STATUS STREQUAL want)
+    fail("expected exit status ${want}")
+  endif()
+endfunction()
+
+# The standard output is exactly the expected file's bytes.
+function(expect_output name)
+  file(READ ${EXPECTED}/${name} want)
+  if(NOT RUN_OUT STREQUAL want)
+    fail("standard output differs from ${name}:\n--- expected ---\n${want}")
+  endif()
+endfunction()
+
+function(expect_in stream)
+  set(haystack "${RUN_${stream}}")
+  foreach(needle IN LISTS ARGN)
+    string(FIND "${haystack}" "${needle}" at)
+    if(at EQUAL -1)
+      fail("expected \"${needle}\" in ${stream}")
+    endif()
+  endforeach()
+endfunction()
+
+# The example contest's own log: one error, six duplicates; exit 1.
+run_robot(check UA3VLK.cbr)
+expect_status(1)
+expect_output(ua3vlk.txt)
+if(NOT RUN_ERR STREQUAL "")
+  fail("nothing expected on standard error")
+endif()
+
+# Logs as other loggers write them: clean; exit 0.
+run_robot(check ut1abc_utf8_lf.cbr ra9xyz_cabrillo2.cbr)
+expect_status(0)
+expect_output(other_loggers.txt)
+
+run_robot(check ua3zzz_broken.cbr)
+expect_status(1)
+expect_output(broken.txt)
+
+run_robot(check --stations ${stations_name} "--period" "2025-05-25 0000/2025-05-25 0800"
+          ut1abc_utf8_lf.cbr)
+expect_status(0)
+expect_output(period_and_stations.txt)
+
+# An unreadable file: a message, the other files still checked, exit 2 even
+# when another file has errors.
+run_robot(check no-such-log.cbr ua3zzz_broken.cbr)
+expect_status(2)
+expect_in(ERR "no-such-log.cbr")
+expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")
+
+run_robot(check --stations no-such-list.dat ut1abc_utf8_lf.cbr)
+expect_status(2)
+expect_in(ERR "no-such-list.dat")
+
+# Bad command lines.
+foreach(args "" "check" "frobnicate" "check;--period;2025-05-25 0600;UA3VLK.cbr"
+        "check;--period;2025-05-25 0600/2025-05-24 0600;UA3VLK.cbr" "check;--bogus;UA3VLK.cbr")
+  run_robot(${args})
+  expect_status(2)
+endforeach()
+
+run_robot(--help)
+expect_status(0)
+expect_in(OUT "check")
+run_robot(check --help)
+expect_status(0)
+expect_in(OUT "--period" "--stations" "--json" "Exit status")
+
+# --json: the same findings for programs.
+run_robot(check --json UA3VLK.cbr ut1abc_utf8_lf.cbr no-such-log.cbr)
+expect_status(2)
+string(JSON files GET "${RUN_OUT}" files)
+string(JSON count LENGTH "${files}")
+if(NOT count EQUAL 3)
+  fail("three files expected in the JSON")
+endif()
+string(JSON name GET "${files}" 0 file)
+string(JSON errors GET "${files}" 0 errors)
+string(JSON warnings GET "${files}" 0 warnings)
+string(JSON qsos GET "${files}" 0 qsos)
+string(JSON findings LENGTH "${files}" 0 findings)
+string(JSON line GET "${files}" 0 findings 3 line)
+string(JSON severity GET "${files}" 0 findings 3 severity)
+string(JSON text GET "${files}" 0 findings 3 text)
+string(JSON clean_errors GET "${files}" 1 errors)
+string(JSON clean_findings LENGTH "${files}" 1 findings)
+string(JSON unreadable GET "${files}" 2 unreadable)
+set(got "${name} ${errors} ${warnings} ${qsos} ${findings} ${line} ${severity} ${clean_errors} ${clean_findings}")
+if(NOT got STREQUAL "UA3VLK.cbr 1 6 310 7 216 error 0 0" OR NOT text MATCHES "\"599\""
+   OR unreadable STREQUAL "")
+  fail("unexpected JSON values: ${got} / ${text} / ${unreadable}")
+endif()
