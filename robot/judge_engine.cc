@@ -1,0 +1,427 @@
+// The cross-check runs in passes over all logs: call numbering, the period,
+// the clock offsets, duplicates, exact pairing, pairing across busted calls,
+// then verdicts and points. Each log keeps a sorted index of its QSOs by
+// (worked call, mode); since only the first QSO of a call and mode takes part
+// in matching, each index key names at most one QSO and every search is one
+// binary search.
+
+#include "robot/judge_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+#include "robot/log_check.h"
+#include "rules/contest_rules.h"
+
+namespace velkaro::robot {
+namespace {
+
+constexpr int kClockWindow = 30;    // minutes: pairs used to find an offset
+constexpr int kClockMinPairs = 5;   // pairs needed to correct a clock
+constexpr int kClockMinOffset = 2;  // minutes: smaller offsets are left alone
+constexpr int kModes = 3;
+
+// The Cabrillo mode code's index (CW, PH, RY), or kModes for another text.
+int ModeIndex(std::string_view mode) {
+  auto upper = [](std::string_view t, std::string_view code) {
+    if (t.size() != code.size()) return false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      char c = t[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != code[i]) return false;
+    }
+    return true;
+  };
+  if (upper(mode, "CW")) return 0;
+  if (upper(mode, "PH")) return 1;
+  if (upper(mode, "RY")) return 2;
+  return kModes;
+}
+
+// The host's name of a mode index, as the rule book compares modes.
+std::string_view HostMode(int mode) {
+  switch (mode) {
+    case 0: return rules::kModeCw;
+    case 1: return rules::kModeSsb;
+    case 2: return rules::kModeRtty;
+    default: return {};
+  }
+}
+
+// Per-QSO working data of the passes.
+struct Work {
+  int32_t call_id = -1;
+  int8_t mode = kModes;
+  bool has_time = false;
+  bool takes_part = false;  // valid, inside the period, first of its call and mode
+  bool paired = false;
+  int64_t raw = 0;  // minutes as logged
+};
+
+// A log's index entry: key (call id * 4 + mode), QSO index.
+using IndexEntry = std::pair<int64_t, int32_t>;
+
+int64_t KeyOf(int32_t call_id, int mode) { return static_cast<int64_t>(call_id) * 4 + mode; }
+
+// The QSO of `index` with `key`, or -1.
+int32_t Find(const std::vector<IndexEntry>& index, int64_t key) {
+  auto it = std::lower_bound(index.begin(), index.end(), IndexEntry{key, INT32_MIN});
+  return it != index.end() && it->first == key ? it->second : -1;
+}
+
+// Median of the samples (the lower one of the middle two).
+int Median(std::vector<int>& samples) {
+  const size_t mid = (samples.size() - 1) / 2;
+  std::nth_element(samples.begin(), samples.begin() + static_cast<long>(mid), samples.end());
+  return samples[mid];
+}
+
+}  // namespace
+
+bool IsCloseCall(std::string_view a, std::string_view b) {
+  if (a == b) return false;
+  if (a.size() == b.size()) {
+    size_t first = 0;
+    while (a[first] == b[first]) ++first;
+    size_t last = a.size() - 1;
+    while (a[last] == b[last]) --last;
+    if (first == last) return true;  // one changed
+    return last == first + 1 && a[first] == b[last] && a[last] == b[first];  // swapped
+  }
+  if (a.size() + 1 == b.size()) std::swap(a, b);
+  if (b.size() + 1 != a.size()) return false;
+  size_t i = 0;
+  while (i < b.size() && a[i] == b[i]) ++i;
+  return a.substr(i + 1) == b.substr(i);  // one removed from a
+}
+
+Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) {
+  const int n = static_cast<int>(logs.size());
+  Judgement result;
+  result.logs.resize(logs.size());
+  std::vector<std::vector<Work>> work(logs.size());
+
+  // Calls: one number per distinct text; which log each call sent, and in how
+  // many logs each appears on a valid line.
+  std::unordered_map<std::string_view, int32_t> ids;
+  std::vector<int32_t> call_log;    // by call id: the log of that call, or -1
+  std::vector<int32_t> call_count;  // by call id: logs holding it validly
+  std::vector<int32_t> call_last;   // by call id: the last log that counted it
+  std::vector<std::string_view> call_text;
+  auto intern = [&](std::string_view call) {
+    auto [it, added] = ids.emplace(call, static_cast<int32_t>(call_log.size()));
+    if (added) {
+      call_log.push_back(-1);
+      call_count.push_back(0);
+      call_last.push_back(-1);
+      call_text.push_back(call);
+    }
+    return it->second;
+  };
+  std::vector<int32_t> log_call(logs.size());
+  for (int a = 0; a < n; ++a) {
+    log_call[a] = intern(logs[a].call);
+    call_log[log_call[a]] = a;
+  }
+  for (int a = 0; a < n; ++a) {
+    const JudgeLog& log = logs[a];
+    auto& w = work[a];
+    w.resize(log.qsos.size());
+    result.logs[a].qsos.resize(log.qsos.size());
+    for (size_t i = 0; i < log.qsos.size(); ++i) {
+      const JudgeQso& q = log.qsos[i];
+      if (q.invalid) continue;
+      Work& x = w[i];
+      x.call_id = intern(log.Field(q, JudgeField::kCall));
+      x.mode = static_cast<int8_t>(ModeIndex(log.Field(q, JudgeField::kMode)));
+      const Minutes minute = MinutesOf(log.Field(q, JudgeField::kDate), log.Field(q, JudgeField::kTime));
+      x.has_time = minute != kNoTime;
+      x.raw = x.has_time ? minute : 0;
+      if (call_last[x.call_id] != a) {
+        call_last[x.call_id] = a;
+        ++call_count[x.call_id];
+      }
+    }
+  }
+
+  // The period: by default the UTC day on which most valid lines fall.
+  if (options.period) {
+    result.period_start = options.period->first;
+    result.period_end = options.period->second;
+  } else {
+    std::unordered_map<int64_t, int64_t> per_day;
+    for (const auto& w : work)
+      for (const Work& x : w)
+        if (x.has_time) ++per_day[x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440];
+    int64_t best_day = 0, best = -1;
+    for (const auto& [day, count] : per_day)
+      if (count > best || (count == best && day < best_day)) best_day = day, best = count;
+    result.period_start = best_day * 1440;
+    result.period_end = best_day * 1440 + 1439;
+  }
+
+  // Clock offsets, from the first valid QSO of each call and mode that the
+  // partner's log confirms exactly (calls, mode, both exchanges) within a wide
+  // window. A second round measures against the partners' corrected clocks,
+  // so one log's wrong clock does not leak into its partners' figures.
+  std::vector<std::vector<IndexEntry>> index(logs.size());
+  auto build_index = [&](int a, bool need_part) {
+    auto& idx = index[a];
+    idx.clear();
+    const auto& w = work[a];
+    for (size_t i = 0; i < w.size(); ++i) {
+      const Work& x = w[i];
+      if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
+      if (need_part && !x.takes_part) continue;
+      idx.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+    }
+    // Stable: the first line of a key stays first.
+    std::stable_sort(idx.begin(), idx.end(),
+                     [](const IndexEntry& l, const IndexEntry& r) { return l.first < r.first; });
+    idx.erase(std::unique(idx.begin(), idx.end(),
+                          [](const IndexEntry& l, const IndexEntry& r) { return l.first == r.first; }),
+              idx.end());
+  };
+  std::vector<int> offset(logs.size(), 0);
+  if (options.clock_fix) {
+    for (int a = 0; a < n; ++a) build_index(a, false);
+    std::vector<int> pairs(logs.size(), 0);
+    for (int round = 0; round < 2; ++round) {
+      std::vector<int> next(logs.size(), 0);
+      std::vector<int> samples;
+      for (int a = 0; a < n; ++a) {
+        samples.clear();
+        const JudgeLog& la = logs[a];
+        for (const auto& [key, i] : index[a]) {
+          const Work& x = work[a][i];
+          const int b = call_log[x.call_id];
+          if (b < 0 || b == a) continue;
+          const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
+          if (j < 0) continue;
+          const JudgeLog& lb = logs[b];
+          const int64_t diff = x.raw - (work[b][j].raw - offset[b]);
+          if (std::llabs(diff) > kClockWindow) continue;
+          if (la.Field(i, JudgeField::kNrRcvd) != lb.Field(j, JudgeField::kNrSent) ||
+              lb.Field(j, JudgeField::kNrRcvd) != la.Field(i, JudgeField::kNrSent))
+            continue;
+          samples.push_back(static_cast<int>(diff));
+        }
+        pairs[a] = static_cast<int>(samples.size());
+        if (static_cast<int>(samples.size()) >= kClockMinPairs) {
+          const int median = Median(samples);
+          if (std::abs(median) >= kClockMinOffset) next[a] = median;
+        }
+      }
+      offset = next;
+    }
+    for (int a = 0; a < n; ++a) {
+      result.logs[a].offset = offset[a];
+      result.logs[a].offset_pairs = pairs[a];
+    }
+  }
+
+  // Period on corrected times, then duplicates among the valid lines inside
+  // it: a later QSO that the rule book calls the same contact as an earlier
+  // one scores nothing.
+  const std::string_view band = rules::kContestBand;
+  for (int a = 0; a < n; ++a) {
+    const JudgeLog& log = logs[a];
+    auto& w = work[a];
+    auto& judged = result.logs[a].qsos;
+    std::vector<IndexEntry> seen;
+    seen.reserve(w.size());
+    for (size_t i = 0; i < w.size(); ++i) {
+      Work& x = w[i];
+      QsoJudgement& j = judged[i];
+      if (log.qsos[i].invalid || !x.has_time || x.mode == kModes) {
+        j.verdict = Verdict::kInvalid;
+        continue;
+      }
+      j.minute = x.raw - offset[a];
+      if (j.minute < result.period_start || j.minute > result.period_end) {
+        j.verdict = Verdict::kOutsidePeriod;
+        continue;
+      }
+      seen.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+    }
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const IndexEntry& l, const IndexEntry& r) { return l.first < r.first; });
+    for (size_t k = 0; k < seen.size(); ++k) {
+      const int32_t i = seen[k].second;
+      if (k > 0 && seen[k - 1].first == seen[k].first) {
+        // The first of the run is the earlier line (stable sort).
+        size_t first = k - 1;
+        while (first > 0 && seen[first - 1].first == seen[k].first) --first;
+        const int32_t f = seen[first].second;
+        if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band, HostMode(w[i].mode),
+                                 log.Field(f, JudgeField::kCall), band, HostMode(w[f].mode))) {
+          judged[i].verdict = Verdict::kDupe;
+          judged[i].dupe_of = f;
+          continue;
+        }
+      }
+      w[i].takes_part = true;
+    }
+  }
+  for (int a = 0; a < n; ++a) build_index(a, true);
+
+  // Exact pairs: B's QSO with A in the same mode within the window.
+  for (int a = 0; a < n; ++a) {
+    for (const auto& [key, i] : index[a]) {
+      Work& x = work[a][i];
+      const int b = call_log[x.call_id];
+      if (b <= a) continue;
+      const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
+      if (j < 0) continue;
+      QsoJudgement& qa = result.logs[a].qsos[i];
+      QsoJudgement& qb = result.logs[b].qsos[j];
+      if (std::llabs(qa.minute - qb.minute) > options.window) continue;
+      x.paired = work[b][j].paired = true;
+      qa.partner_log = b, qa.partner_qso = j;
+      qb.partner_log = a, qb.partner_qso = i;
+    }
+  }
+
+  // Busted calls: an unpaired QSO of A with X, and an unpaired QSO with A in
+  // the same mode within the window in the log of a call close to X. Logs are
+  // found through their calls with one character deleted (or none): two calls
+  // one edit apart share such a text.
+  std::unordered_map<std::string, std::vector<int32_t>> by_deletion;
+  for (int a = 0; a < n; ++a) {
+    const std::string& call = logs[a].call;
+    by_deletion[call].push_back(a);
+    for (size_t k = 0; k < call.size(); ++k) {
+      std::string d = call;
+      d.erase(k, 1);
+      by_deletion[d].push_back(a);
+    }
+  }
+  struct Candidate {
+    int64_t gap;
+    int32_t a, i, c, j;
+  };
+  std::vector<Candidate> candidates;
+  std::vector<int32_t> near;
+  for (int a = 0; a < n; ++a) {
+    for (const auto& [key, i] : index[a]) {
+      const Work& x = work[a][i];
+      if (x.paired) continue;
+      const std::string_view wrong = call_text[x.call_id];
+      near.clear();
+      std::string probe(wrong);
+      auto add = [&](const std::string& text) {
+        auto it = by_deletion.find(text);
+        if (it != by_deletion.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+      };
+      add(probe);
+      for (size_t k = 0; k < wrong.size(); ++k) {
+        std::string d(wrong);
+        d.erase(k, 1);
+        add(d);
+      }
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+      for (int32_t c : near) {
+        if (c == a || !IsCloseCall(logs[c].call, wrong)) continue;
+        const int32_t j = Find(index[c], KeyOf(log_call[a], x.mode));
+        if (j < 0 || work[c][j].paired) continue;
+        const int64_t gap =
+            std::llabs(result.logs[a].qsos[i].minute - result.logs[c].qsos[j].minute);
+        if (gap > options.window) continue;
+        candidates.push_back({gap, a, i, c, j});
+      }
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) {
+    return std::tie(l.gap, l.a, l.i, l.c, l.j) < std::tie(r.gap, r.a, r.i, r.c, r.j);
+  });
+  for (const Candidate& k : candidates) {
+    Work& x = work[k.a][k.i];
+    Work& y = work[k.c][k.j];
+    if (x.paired || y.paired) continue;
+    x.paired = y.paired = true;
+    QsoJudgement& qa = result.logs[k.a].qsos[k.i];
+    QsoJudgement& qc = result.logs[k.c].qsos[k.j];
+    qa.partner_log = k.c, qa.partner_qso = k.j;
+    qc.partner_log = k.a, qc.partner_qso = k.i;
+    qa.verdict = Verdict::kBustedCall;
+  }
+
+  // Verdicts of the QSOs that take part.
+  auto on_list = [&](std::string_view call) {
+    return options.stations && options.stations->count(std::string(call)) > 0;
+  };
+  // What A copied from its partner: right unless the number differs, or a
+  // "PW" comes from a station the list does not name.
+  auto copied_right = [&](int a, int i, int b, int j) {
+    const std::string_view rcvd = logs[a].Field(i, JudgeField::kNrRcvd);
+    if (rcvd != logs[b].Field(j, JudgeField::kNrSent)) return false;
+    if (rcvd == rules::kSpecialExchange && options.stations && !on_list(logs[b].call))
+      return false;
+    return true;
+  };
+  for (int a = 0; a < n; ++a) {
+    for (const auto& [key, i] : index[a]) {
+      QsoJudgement& q = result.logs[a].qsos[i];
+      const Work& x = work[a][i];
+      if (q.verdict == Verdict::kBustedCall) continue;
+      if (q.partner_log >= 0) {
+        const int b = q.partner_log, j = q.partner_qso;
+        bool right = copied_right(a, i, b, j);
+        q.verdict = right ? Verdict::kOk : Verdict::kBustedExchange;
+        if (right && options.both_ways) {
+          const QsoJudgement& p = result.logs[b].qsos[j];
+          const bool partner_right =
+              p.verdict != Verdict::kBustedCall && copied_right(b, j, a, i);
+          if (!partner_right) {
+            q.verdict = p.verdict == Verdict::kBustedCall ? Verdict::kBustedCall
+                                                          : Verdict::kBustedExchange;
+            q.both_ways_denied = true;
+          }
+        }
+        continue;
+      }
+      const int b = call_log[x.call_id];
+      if (b >= 0) {
+        q.verdict = Verdict::kNil;
+        continue;
+      }
+      const std::string_view call = call_text[x.call_id];
+      q.other_logs = call_count[x.call_id] - 1;
+      if (logs[a].Field(i, JudgeField::kNrRcvd) == rules::kSpecialExchange && options.stations) {
+        q.verdict = on_list(call) ? Verdict::kOk : Verdict::kBustedExchange;
+        continue;
+      }
+      q.verdict = q.other_logs >= options.min_logs ? Verdict::kOk : Verdict::kUnique;
+    }
+  }
+  // Points and totals.
+  for (int a = 0; a < n; ++a) {
+    LogJudgement& lj = result.logs[a];
+    for (size_t i = 0; i < lj.qsos.size(); ++i) {
+      QsoJudgement& q = lj.qsos[i];
+      const int points = rules::PointsFor(logs[a].Field(i, JudgeField::kNrRcvd));
+      switch (q.verdict) {
+        case Verdict::kOk:
+          q.points = points;
+          if (q.partner_log >= 0) ++lj.confirmed;
+          break;
+        case Verdict::kBustedCall:
+        case Verdict::kBustedExchange:
+        case Verdict::kNil:
+          q.points = -options.penalty * points;
+          break;
+        default:
+          q.points = 0;
+      }
+      if (q.points > 0) lj.points += q.points;
+      else lj.penalty += q.points;
+    }
+  }
+  return result;
+}
+
+}  // namespace velkaro::robot

@@ -1,0 +1,204 @@
+// Files are read, parsed and checked in parallel, one file per task; each
+// task keeps only the compact log, so memory holds one full parse per thread
+// at a time. Which file wins a call is decided afterwards, in name order, so
+// the outcome does not depend on the threads.
+
+#include "robot/judge_load.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+namespace velkaro::robot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "ДЕНЬ ВЕЛКАРО" in UTF-8, as the reader gives every text.
+constexpr std::string_view kContestName =
+    "\xD0\x94\xD0\x95\xD0\x9D\xD0\xAC \xD0\x92\xD0\x95\xD0\x9B\xD0\x9A\xD0\x90\xD0\xA0\xD0\x9E";
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string TagValue(const CabrilloLog& log, std::string_view tag) {
+  const CabrilloLine* line = FindTag(log, tag);
+  return line ? line->value : std::string();
+}
+
+std::optional<long long> Integer(const std::string& text) {
+  if (text.empty() || text.size() > 15) return std::nullopt;
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return std::nullopt;
+  long long v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    v = v * 10 + (text[i] - '0');
+  }
+  return text[0] == '-' ? -v : v;
+}
+
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+struct Slot {
+  std::string name;
+  fs::file_time_type modified{};
+  bool read = false;
+  bool has_lines = false;
+  std::string contest;  // CONTEST: as written
+  bool no_callsign = false;
+  JudgeLog log;
+  std::string problem;  // why the file is not judged
+};
+
+}  // namespace
+
+JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCheck& check) {
+  JudgeLog out;
+  out.file = file;
+  out.call = Upper(TagValue(log, "CALLSIGN"));
+  if (out.call.empty()) {
+    std::map<std::string, int> own;
+    for (const CabrilloQso& q : log.qsos)
+      if (!q.own_call.empty()) ++own[Upper(q.own_call)];
+    int best = 0;
+    for (const auto& [call, count] : own)
+      if (count > best) out.call = call, best = count;
+  }
+  out.category_operator = Upper(TagValue(log, "CATEGORY-OPERATOR"));
+  out.category_mode = Upper(TagValue(log, "CATEGORY-MODE"));
+  if (out.category_operator.empty()) {
+    // Cabrillo 2.0: "CATEGORY: SINGLE-OP ALL LOW".
+    const std::string old = Upper(TagValue(log, "CATEGORY"));
+    out.category_operator = old.substr(0, old.find(' '));
+  }
+  out.name = TagValue(log, "NAME");
+  out.club = TagValue(log, "CLUB");
+  out.claimed = Integer(TagValue(log, "CLAIMED-SCORE"));
+
+  // The first error the check reports on each line.
+  std::unordered_map<int, const std::string*> problem;
+  for (const Finding& f : check.findings)
+    if (f.severity == Severity::kError) problem.emplace(f.line, &f.text);
+  size_t bytes = 0;
+  for (const CabrilloQso& q : log.qsos) bytes += q.date.size() + q.time.size() + q.mode.size() +
+                                                 q.freq.size() + q.nr_sent.size() +
+                                                 q.call.size() + q.nr_rcvd.size();
+  out.texts.reserve(bytes);
+  out.qsos.reserve(log.qsos.size());
+  for (size_t i = 0; i < log.qsos.size(); ++i) {
+    const CabrilloQso& q = log.qsos[i];
+    const bool valid = i < check.qsos.size() && check.qsos[i].valid;
+    std::string_view reason;
+    if (!valid) {
+      auto it = problem.find(q.line);
+      reason = it != problem.end() ? std::string_view(*it->second) : "refused by the check";
+    }
+    const std::string_view fields[kJudgeFieldCount] = {q.date,    q.time, q.mode,    q.freq,
+                                                       q.nr_sent, q.call, q.nr_rcvd, reason};
+    out.AddQso(q.line, fields, !valid);
+  }
+  return out;
+}
+
+bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
+                 LoadedContest* out, std::string* error) {
+  std::vector<Slot> slots;
+  std::error_code ec;
+  fs::directory_iterator it(PathOf(dir), ec), end;
+  if (ec) {
+    *error = dir + ": " + ec.message();
+    return false;
+  }
+  for (; it != end; it.increment(ec)) {
+    if (ec) {
+      *error = dir + ": " + ec.message();
+      return false;
+    }
+    std::error_code kind;
+    if (!it->is_regular_file(kind)) continue;
+    Slot slot;
+    slot.name = Utf8Of(it->path().filename());
+    slot.modified = it->last_write_time(kind);
+    slots.push_back(std::move(slot));
+  }
+  std::sort(slots.begin(), slots.end(),
+            [](const Slot& l, const Slot& r) { return l.name < r.name; });
+
+  std::atomic<size_t> next{0};
+  auto work = [&]() {
+    for (size_t k = next++; k < slots.size(); k = next++) {
+      Slot& slot = slots[k];
+      const std::string path = Utf8Of(PathOf(dir) / PathOf(slot.name));
+      std::string bytes, why;
+      if (!ReadFileBytes(path, &bytes, &why)) {
+        slot.problem = "cannot be read (" + why + "); not judged";
+        continue;
+      }
+      slot.read = true;
+      const CabrilloLog log = ReadCabrillo(bytes);
+      bytes = std::string();
+      if (log.lines.empty()) {
+        slot.problem = "empty file; not judged";
+        continue;
+      }
+      const LogCheck checked = CheckLog(log, check);
+      slot.contest = TagValue(log, "CONTEST");
+      slot.no_callsign = TagValue(log, "CALLSIGN").empty();
+      slot.log = ToJudgeLog(slot.name, log, checked);
+      if (slot.log.call.empty()) slot.problem = "no CALLSIGN: and no QSO lines; not judged";
+    }
+  };
+  const int count = std::max(1, std::min(threads, static_cast<int>(slots.size())));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < count; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  // One log per call: the newest file, then the last name.
+  std::unordered_map<std::string, size_t> winner;
+  for (size_t k = 0; k < slots.size(); ++k) {
+    Slot& slot = slots[k];
+    if (!slot.problem.empty()) continue;
+    auto [at, added] = winner.emplace(slot.log.call, k);
+    if (added) continue;
+    Slot& other = slots[at->second];
+    const bool newer = slot.modified >= other.modified;
+    Slot& loser = newer ? other : slot;
+    const Slot& kept = newer ? slot : other;
+    loser.problem = "CALLSIGN: " + loser.log.call + " again; the newer file " + kept.name +
+                    " is judged instead";
+    if (newer) at->second = k;
+  }
+  for (Slot& slot : slots) {
+    if (!slot.problem.empty()) {
+      out->messages.push_back(slot.name + ": " + slot.problem);
+      continue;
+    }
+    if (slot.contest != kContestName)
+      out->messages.push_back(slot.name + ": CONTEST: is \"" + slot.contest +
+                              "\", not this contest; judged all the same");
+    if (slot.no_callsign)
+      out->messages.push_back(slot.name + ": no CALLSIGN:; judged as " + slot.log.call +
+                              ", the call its QSO lines give");
+    out->logs.push_back(std::move(slot.log));
+  }
+  return true;
+}
+
+}  // namespace velkaro::robot

@@ -1,0 +1,416 @@
+// The text writers of the judge. qsos.csv is the one large file (a row per
+// QSO line of the contest): its rows are formatted log by log into buffers,
+// by several threads when asked, and written in log order.
+
+#include "robot/judge_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "robot/log_check.h"
+
+namespace velkaro::robot {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Plural(long long n, std::string_view word) {
+  std::string out = std::to_string(n) + " " + std::string(word);
+  if (n != 1) out += "s";
+  return out;
+}
+
+// The HHMM of a QSO as logged.
+std::string_view TimeOf(const JudgeLog& log, size_t i) { return log.Field(i, JudgeField::kTime); }
+
+void AppendNumber(std::string* out, long long n) { *out += std::to_string(n); }
+
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
+  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    *error = path + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+std::string Percent(long long part, long long whole) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f%%",
+                whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+  return text;
+}
+
+}  // namespace
+
+std::string CsvText(std::string_view text) {
+  std::string out = "\"";
+  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                        text[0] == '\t' || text[0] == '\r'))
+    out += '\'';
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs, const Judgement& judgement,
+                             const JudgeOptions& options)
+    : logs_(logs), judgement_(judgement), options_(options), miscopied_(logs.size()) {
+  for (size_t a = 0; a < logs.size(); ++a) {
+    const auto& qsos = judgement.logs[a].qsos;
+    for (size_t i = 0; i < qsos.size(); ++i) {
+      const QsoJudgement& q = qsos[i];
+      if (q.partner_log < 0 || q.both_ways_denied) continue;
+      if (q.verdict == Verdict::kBustedCall || q.verdict == Verdict::kBustedExchange)
+        miscopied_[q.partner_log].emplace_back(static_cast<int32_t>(a), static_cast<int32_t>(i));
+    }
+  }
+  std::set<std::string> used;
+  for (const JudgeLog& log : logs) {
+    std::string name;
+    for (char c : log.call)
+      name += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-'
+                  ? c
+                  : '_';
+    if (name.empty()) name = "_";
+    std::string unique = name;
+    for (int k = 2; !used.insert(unique).second; ++k) unique = name + "-" + std::to_string(k);
+    report_names_.push_back(unique);
+  }
+  std::map<std::string, std::vector<size_t>> by_category;
+  for (size_t a = 0; a < logs.size(); ++a)
+    if (!logs[a].IsCheckLog()) by_category[Category(a)].push_back(a);
+  for (auto& [category, members] : by_category) {
+    std::stable_sort(members.begin(), members.end(), [&](size_t l, size_t r) {
+      const long long sl = judgement.logs[l].Score(), sr = judgement.logs[r].Score();
+      return sl != sr ? sl > sr : logs[l].call < logs[r].call;
+    });
+    for (size_t k = 0; k < members.size(); ++k) {
+      int rank = static_cast<int>(k) + 1;
+      if (k > 0 && judgement.logs[members[k]].Score() == judgement.logs[members[k - 1]].Score())
+        rank = ranking_.back().rank;
+      ranking_.push_back({category, rank, members[k]});
+    }
+  }
+}
+
+std::string JudgedContest::Category(size_t a) const {
+  std::string op = logs_[a].category_operator.empty() ? "NONE" : logs_[a].category_operator;
+  if (!logs_[a].category_mode.empty()) op += " " + logs_[a].category_mode;
+  return op;
+}
+
+std::string JudgedContest::Detail(size_t a, size_t i) const {
+  const JudgeLog& log = logs_[a];
+  const QsoJudgement& q = judgement_.logs[a].qsos[i];
+  const std::string call(log.Field(i, JudgeField::kCall));
+  const bool pw = log.Field(i, JudgeField::kNrRcvd) == "PW";
+  auto partner_text = [&](JudgeField field) {
+    return std::string(logs_[q.partner_log].Field(static_cast<size_t>(q.partner_qso), field));
+  };
+  switch (q.verdict) {
+    case Verdict::kOk:
+    case Verdict::kUnique:
+      if (q.partner_log >= 0) {
+        const std::string& other = logs_[q.partner_log].call;
+        const std::string logged = partner_text(JudgeField::kCall);
+        if (logged != log.call) return other + " logged it as " + logged;
+        return "";
+      }
+      if (pw && options_.stations)
+        return "no log from " + call + "; on the special-station list";
+      return "no log from " + call + "; in " + Plural(q.other_logs, "other log");
+    case Verdict::kBustedCall:
+      if (q.both_ways_denied)
+        return logs_[q.partner_log].call + " logged it as " + partner_text(JudgeField::kCall) +
+               " (--both-ways)";
+      return "right call " + logs_[q.partner_log].call;
+    case Verdict::kBustedExchange:
+      if (q.partner_log < 0) return "no log from " + call + ", who is not on the special-station list";
+      if (q.both_ways_denied)
+        return call + " copied " + partner_text(JudgeField::kNrRcvd) + " for " +
+               std::string(log.Field(i, JudgeField::kNrSent)) + " (--both-ways)";
+      if (pw && partner_text(JudgeField::kNrSent) == "PW")
+        return call + " is not on the special-station list";
+      return call + " sent " + partner_text(JudgeField::kNrSent);
+    case Verdict::kNil:
+      return "not in the log of " + call;
+    case Verdict::kDupe:
+      return "dupe of line " + std::to_string(log.qsos[static_cast<size_t>(q.dupe_of)].line);
+    case Verdict::kOutsidePeriod:
+      return FormatMinutes(q.minute) + " is outside the contest period " +
+             FormatMinutes(judgement_.period_start) + " - " + FormatMinutes(judgement_.period_end);
+    case Verdict::kInvalid:
+      return std::string(log.Field(i, JudgeField::kProblem));
+  }
+  return "";
+}
+
+std::string JudgedContest::Evidence(size_t a, size_t i) const {
+  const JudgeLog& log = logs_[a];
+  const QsoJudgement& q = judgement_.logs[a].qsos[i];
+  const std::string call(log.Field(i, JudgeField::kCall));
+  if (q.partner_log < 0 || q.verdict == Verdict::kDupe) return Detail(a, i);
+  const JudgeLog& other = logs_[q.partner_log];
+  const size_t j = static_cast<size_t>(q.partner_qso);
+  const std::string at(TimeOf(other, j));
+  switch (q.verdict) {
+    case Verdict::kBustedCall:
+      if (q.both_ways_denied) return Detail(a, i);
+      return other.call + " logged you at " + at + "; you logged " + call;
+    case Verdict::kBustedExchange:
+      if (q.both_ways_denied) return Detail(a, i);
+      if (other.Field(j, JudgeField::kNrSent) == log.Field(i, JudgeField::kNrRcvd))
+        return Detail(a, i);
+      return other.call + " logged you at " + at + " with " +
+             std::string(other.Field(j, JudgeField::kNrSent)) + "; you logged " +
+             std::string(log.Field(i, JudgeField::kNrRcvd));
+    default:
+      return Detail(a, i);
+  }
+}
+
+std::string QsosCsvHeader() {
+  return "log,line,time,call,mode,nr_sent,nr_rcvd,verdict,detail,partner_log,partner_line,"
+         "points\r\n";
+}
+
+void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std::string* out) {
+  const auto& logs = contest.logs();
+  for (size_t a = first; a < last; ++a) {
+    const JudgeLog& log = logs[a];
+    const std::string call = CsvText(log.call);
+    const auto& judged = contest.judgement().logs[a].qsos;
+    for (size_t i = 0; i < log.qsos.size(); ++i) {
+      const QsoJudgement& q = judged[i];
+      *out += call;
+      *out += ',';
+      AppendNumber(out, log.qsos[i].line);
+      *out += ',';
+      *out += CsvText(std::string(log.Field(i, JudgeField::kDate)) + " " +
+                      std::string(log.Field(i, JudgeField::kTime)));
+      for (JudgeField f : {JudgeField::kCall, JudgeField::kMode, JudgeField::kNrSent,
+                           JudgeField::kNrRcvd}) {
+        *out += ',';
+        *out += CsvText(log.Field(i, f));
+      }
+      *out += ',';
+      *out += CsvText(VerdictName(q.verdict));
+      *out += ',';
+      *out += CsvText(contest.Detail(a, i));
+      *out += ',';
+      if (q.partner_log >= 0) {
+        *out += CsvText(logs[q.partner_log].call);
+        *out += ',';
+        AppendNumber(out, logs[q.partner_log].qsos[static_cast<size_t>(q.partner_qso)].line);
+      } else {
+        *out += ',';
+      }
+      *out += ',';
+      AppendNumber(out, q.points);
+      *out += "\r\n";
+    }
+  }
+}
+
+std::string UbnReport(const JudgedContest& contest, size_t a) {
+  const JudgeLog& log = contest.logs()[a];
+  const LogJudgement& judged = contest.judgement().logs[a];
+  std::string out;
+  out += "UBN report of " + log.call;
+  if (!log.name.empty()) out += " (" + log.name + ")";
+  out += "\r\nContest period: " + FormatMinutes(contest.judgement().period_start) + " - " +
+         FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
+  out += "Log file: " + log.file + "\r\n\r\n";
+  out += "Claimed score: " + (log.claimed ? std::to_string(*log.claimed) : std::string("none")) +
+         "\r\n";
+  out += "Checked score: " + std::to_string(judged.Score()) + " (" +
+         Plural(judged.points, "point") + ", penalties " + std::to_string(judged.penalty) +
+         ")\r\n";
+  out += "QSOs: " + std::to_string(log.qsos.size()) + ", confirmed by the partner's log: " +
+         std::to_string(judged.confirmed) + " (" +
+         Percent(judged.confirmed, static_cast<long long>(log.qsos.size())) + ")\r\n";
+  out += "Clock: ";
+  if (!contest.options().clock_fix) {
+    out += "not checked (--no-clock-fix)";
+  } else if (judged.offset == 0) {
+    out += "no offset found";
+  } else {
+    out += "your log's times were " + Plural(std::abs(judged.offset), "minute") +
+           (judged.offset > 0 ? " ahead" : " behind") + "; corrected (from " +
+           Plural(judged.offset_pairs, "QSO") + " confirmed by the partners' logs)";
+  }
+  out += "\r\n";
+
+  struct Group {
+    Verdict verdict;
+    const char* title;
+  };
+  static constexpr Group kGroups[] = {
+      {Verdict::kUnique, "Unique (no log from the station, too few other logs hold its call)"},
+      {Verdict::kBustedCall, "Busted call"},
+      {Verdict::kBustedExchange, "Busted exchange"},
+      {Verdict::kNil, "Not in log"},
+      {Verdict::kDupe, "Dupes"},
+      {Verdict::kOutsidePeriod, "Outside the contest period"},
+      {Verdict::kInvalid, "Invalid lines"},
+  };
+  for (const Group& group : kGroups) {
+    std::string rows;
+    int count = 0;
+    for (size_t i = 0; i < log.qsos.size(); ++i) {
+      if (judged.qsos[i].verdict != group.verdict) continue;
+      ++count;
+      rows += "  line " + std::to_string(log.qsos[i].line) + ": " +
+              std::string(log.Field(i, JudgeField::kTime)) + " " +
+              std::string(log.Field(i, JudgeField::kMode)) + " " +
+              std::string(log.Field(i, JudgeField::kCall)) + " " +
+              std::string(log.Field(i, JudgeField::kNrRcvd)) + ": " + contest.Evidence(a, i);
+      if (judged.qsos[i].points < 0) rows += " (" + std::to_string(judged.qsos[i].points) + ")";
+      rows += "\r\n";
+    }
+    out += "\r\n" + std::string(group.title) + ": " + std::to_string(count) + "\r\n" + rows;
+  }
+
+  const auto& miscopied = contest.MiscopiedBy(a);
+  out += "\r\nWhere others miscopied you: " + std::to_string(miscopied.size()) + "\r\n";
+  for (const auto& [b, j] : miscopied) {
+    const JudgeLog& other = contest.logs()[static_cast<size_t>(b)];
+    const QsoJudgement& q = contest.judgement().logs[static_cast<size_t>(b)].qsos[static_cast<size_t>(j)];
+    const size_t i = static_cast<size_t>(q.partner_qso);
+    out += "  " + other.call + " at " + std::string(TimeOf(other, static_cast<size_t>(j))) + " " +
+           std::string(other.Field(static_cast<size_t>(j), JudgeField::kMode)) + ": ";
+    if (q.verdict == Verdict::kBustedCall) {
+      out += "logged your call as " + std::string(other.Field(static_cast<size_t>(j), JudgeField::kCall));
+    } else {
+      out += "logged your number as " +
+             std::string(other.Field(static_cast<size_t>(j), JudgeField::kNrRcvd)) +
+             "; you sent " + std::string(log.Field(i, JudgeField::kNrSent));
+    }
+    out += " (your line " + std::to_string(log.qsos[i].line) + ")\r\n";
+  }
+  return out;
+}
+
+std::string ResultsCsv(const JudgedContest& contest) {
+  std::string out = "category,rank,call,claimed,qsos,confirmed,points,penalty,score\r\n";
+  for (const auto& r : contest.Ranking()) {
+    const JudgeLog& log = contest.logs()[r.log];
+    const LogJudgement& j = contest.judgement().logs[r.log];
+    out += CsvText(r.category) + "," + std::to_string(r.rank) + "," + CsvText(log.call) + "," +
+           (log.claimed ? std::to_string(*log.claimed) : std::string()) + "," +
+           std::to_string(log.qsos.size()) + "," + std::to_string(j.confirmed) + "," +
+           std::to_string(j.points) + "," + std::to_string(j.penalty) + "," +
+           std::to_string(j.Score()) + "\r\n";
+  }
+  return out;
+}
+
+std::string ResultsText(const JudgedContest& contest) {
+  std::string out = "Results, contest period " + FormatMinutes(contest.judgement().period_start) +
+                    " - " + FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
+  std::string category;
+  char row[256];
+  for (const auto& r : contest.Ranking()) {
+    if (r.category != category) {
+      category = r.category;
+      out += "\r\n" + category + "\r\n";
+      std::snprintf(row, sizeof row, "%4s  %-13s %8s %6s %9s %7s %7s %7s\r\n", "rank", "call",
+                    "claimed", "QSOs", "confirmed", "points", "penalty", "score");
+      out += row;
+    }
+    const JudgeLog& log = contest.logs()[r.log];
+    const LogJudgement& j = contest.judgement().logs[r.log];
+    std::snprintf(row, sizeof row, "%4d  %-13s %8s %6zu %9d %7lld %7lld %7lld\r\n", r.rank,
+                  log.call.c_str(), log.claimed ? std::to_string(*log.claimed).c_str() : "-",
+                  log.qsos.size(), j.confirmed, j.points, j.penalty, j.Score());
+    out += row;
+  }
+  std::string checks;
+  for (size_t a = 0; a < contest.logs().size(); ++a)
+    if (contest.logs()[a].IsCheckLog()) checks += " " + contest.logs()[a].call;
+  if (!checks.empty()) out += "\r\nCheck logs (used for the cross-check, not ranked):" + checks + "\r\n";
+  return out;
+}
+
+bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int threads,
+                     std::string* error) {
+  std::error_code ec;
+  fs::create_directories(PathOf(dir) / "ubn", ec);
+  if (ec) {
+    *error = dir + ": " + ec.message();
+    return false;
+  }
+  // qsos.csv, in slices of logs formatted in parallel and written in order.
+  {
+    std::ofstream out(PathOf(dir) / "qsos.csv", std::ios::binary | std::ios::trunc);
+    const std::string header = QsosCsvHeader();
+    out.write(header.data(), static_cast<std::streamsize>(header.size()));
+    const size_t n = contest.logs().size();
+    const size_t slice = 64;
+    const int workers = std::max(1, threads);
+    std::vector<std::string> buffers(static_cast<size_t>(workers));
+    for (size_t first = 0; first < n; first += slice * static_cast<size_t>(workers)) {
+      std::vector<std::thread> pool;
+      for (int w = 0; w < workers; ++w) {
+        const size_t from = std::min(n, first + slice * static_cast<size_t>(w));
+        const size_t to = std::min(n, from + slice);
+        buffers[static_cast<size_t>(w)].clear();
+        if (w == 0 || from == to) {
+          if (from < to) AppendQsosCsv(contest, from, to, &buffers[0]);
+          continue;
+        }
+        pool.emplace_back([&contest, &buffers, w, from, to] {
+          AppendQsosCsv(contest, from, to, &buffers[static_cast<size_t>(w)]);
+        });
+      }
+      for (std::thread& t : pool) t.join();
+      for (const std::string& b : buffers)
+        out.write(b.data(), static_cast<std::streamsize>(b.size()));
+    }
+    out.close();
+    if (!out) {
+      *error = dir + "/qsos.csv: cannot be written";
+      return false;
+    }
+  }
+  for (size_t a = 0; a < contest.logs().size(); ++a)
+    if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt", UbnReport(contest, a), error))
+      return false;
+  return WriteFile(dir + "/results.csv", ResultsCsv(contest), error) &&
+         WriteFile(dir + "/results.txt", ResultsText(contest), error) &&
+         WriteFile(dir + "/index.html", ResultsHtml(contest), error);
+}
+
+}  // namespace velkaro::robot
