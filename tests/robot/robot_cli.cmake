@@ -6,13 +6,18 @@
 #
 # Variables: ROBOT (the program), LOGS (tests/robot/logs), EXPECTED
 # (tests/robot/expected), EXAMPLES (examples/), STATIONS (a velkar.dat),
-# WORK (a scratch folder of its own), optional EMULATOR.
+# WORK (a scratch folder of its own), optional EMULATOR, or WINE (the path
+# of scripts/with-wine.sh) with WINE_STATE (its state folder).
 
 foreach(var ROBOT LOGS EXPECTED EXAMPLES STATIONS WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
+
+if(DEFINED WINE)
+  set(EMULATOR ${WINE} --state ${WINE_STATE} --timeout 80)
+endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
