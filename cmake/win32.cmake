@@ -13,8 +13,9 @@ add_library(velkaro_port_win32 STATIC
   port/win32_mode_window.cc
   port/win32_threads.cc
 )
-# Windows 7 API level; the Windows headers only inside the port.
-target_compile_definitions(velkaro_port_win32 PRIVATE _WIN32_WINNT=0x0601 WINVER=0x0601)
+# Windows XP SP3 API level, the oldest Windows the package runs on; the
+# Windows headers only inside the port.
+target_compile_definitions(velkaro_port_win32 PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501)
 target_link_libraries(velkaro_port_win32 PUBLIC velkaro_core velkaro_formats
   ole32 oleaut32 uuid version user32 gdi32 kernel32)
 
@@ -26,9 +27,14 @@ add_library(velkaro SHARED
   resources/velkaro.rc
   resources/velkaro.def
 )
-target_link_libraries(velkaro PRIVATE velkaro_port_win32)
+# What Windows XP lacks of the runtime's imports, as objects of every
+# shipped binary (the tools get it in cmake/package.cmake).
+add_library(velkaro_xp_imports OBJECT port/win32_xp_imports.cc)
+target_compile_definitions(velkaro_xp_imports PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501)
+
+target_link_libraries(velkaro PRIVATE velkaro_port_win32 velkaro_xp_imports)
 target_include_directories(velkaro PRIVATE ${VELKARO_RESOURCES})
-target_compile_definitions(velkaro PRIVATE _WIN32_WINNT=0x0601 WINVER=0x0601
+target_compile_definitions(velkaro PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501
   VELKARO_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   VELKARO_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   VELKARO_VERSION_PATCH=${PROJECT_VERSION_PATCH})
@@ -45,18 +51,5 @@ set_target_properties(velkaro PROPERTIES
   LINK_DEPENDS "${VELKARO_RESOURCES}/velkaro.def"
   OBJECT_DEPENDS "${VELKARO_RESOURCES}/velkaro.ico;${VELKARO_RESOURCES}/velkaro_ids.h")
 
-# build/win32/package: Plugins/Velkaro.dll and a sample station list, and the
-# same as Velkaro-<version>-win32.zip, ready to unpack in the host's folder.
-set(VELKARO_PACKAGE_DIR ${CMAKE_BINARY_DIR}/package)
-set(VELKARO_PACKAGE_ZIP ${CMAKE_BINARY_DIR}/Velkaro-${PROJECT_VERSION}-win32.zip)
-add_custom_target(package-plugins
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELKARO_PACKAGE_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${VELKARO_PACKAGE_DIR}/Plugins
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:velkaro> ${VELKARO_PACKAGE_DIR}/Plugins/
-  COMMAND ${CMAKE_COMMAND} -E copy ${VELKARO_RESOURCES}/velkar.dat
-          ${VELKARO_PACKAGE_DIR}/Plugins/velkar.dat
-  COMMAND ${CMAKE_COMMAND} -E chdir ${VELKARO_PACKAGE_DIR}
-          ${CMAKE_COMMAND} -E tar cf ${VELKARO_PACKAGE_ZIP} --format=zip Plugins
-  DEPENDS velkaro ${VELKARO_RESOURCES}/velkar.dat
-  COMMENT "Packaging Plugins/Velkaro.dll into ${VELKARO_PACKAGE_ZIP}"
-  VERBATIM)
+# The release package (release-package): cmake/package.cmake.
+include(${PROJECT_SOURCE_DIR}/cmake/package.cmake)

@@ -1,8 +1,8 @@
 // velkaro-replay: a command-line stand-in for the host program. It loads the
-// plug-in by path, replays an ADIF log through the plug-in's entry points as
-// the host would, prints the result table the plug-in returns and a summary
-// of what the plug-in reported, and leaves err.txt (and with --cabrillo the
-// Cabrillo file) in the host's folder.
+// plug-in by path, replays a log (ADIF, or Cabrillo from any logger) through
+// the plug-in's entry points as the host would, prints the result table the
+// plug-in returns and a summary of what the plug-in reported, and leaves
+// err.txt (and with --cabrillo the Cabrillo file) in the host's folder.
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "robot/cabrillo_reader.h"
 #include "tools/adif_reader.h"
+#include "tools/cabrillo_qsos.h"
 #include "base/cp1251.h"
 #include "tools/error_report_summary.h"
 #include "tools/host_qso.h"
@@ -34,9 +36,10 @@ constexpr int kExitFailure = 1;  // unreadable log, plug-in not loadable, bad fo
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "Usage: velkaro-replay [options] LOG.adi\n"
+    "Usage: velkaro-replay [options] LOG\n"
     "\n"
-    "Replays an ADIF log through the contest plug-in the way the host does:\n"
+    "Replays a log, ADIF or Cabrillo (told apart by content), through the\n"
+    "contest plug-in the way the host does:\n"
     "ResetStats0, then CheckCall0, IsValidExchg0 and AddData0 for every QSO,\n"
     "then GetResult0. Prints the plug-in's result table and a summary.\n"
     "\n"
@@ -47,8 +50,8 @@ constexpr char kUsage[] =
     "                     of the first QSO)\n"
     "  --date YYYY-MM-DD  contest date (default: the date of the first QSO)\n"
     "  --cabrillo         start the contest with the Cabrillo switch on\n"
-    "  --plugin PATH      the plug-in library (default: the one built beside\n"
-    "                     this program, or in its parent folder)\n"
+    "  --plugin PATH      the plug-in library (default: the one beside this\n"
+    "                     program, in its parent folder or in Plugins there)\n"
     "  --result-file FILE also write the result text, as the plug-in returns it\n"
     "                     (Windows-1251, CR LF), to FILE\n"
     "  --help             show this text\n"
@@ -161,7 +164,9 @@ std::string ForTerminal(const std::string& cp1251) {
 
 std::string DefaultPluginPath() {
   const fs::path here = ExecutableDirectory();
-  for (const fs::path& dir : {here, here.parent_path()}) {
+  // Beside this program (a build tree), its parent folder, or the host's
+  // Plugins folder beside the program's own (the release package).
+  for (const fs::path& dir : {here, here.parent_path(), here.parent_path() / "Plugins"}) {
     const fs::path candidate = dir / PluginFileName();
     std::error_code error;
     if (fs::exists(candidate, error)) return candidate.string();
@@ -269,36 +274,48 @@ int Run(int argc, char** argv) {
     return kExitFailure;
   }
   const std::string log_name = log_path.filename().string();
-  const adif::ReadResult log = adif::ReadAdif(bytes);
-  int records = 0;  // the highest record number met, skipped records included
-  // What is wrong with the log, reported in record order.
+  // The kind of log is told by its content, whatever the file's name.
+  const bool cabrillo_log = IsCabrilloLog(bytes);
+  // ADIF: the highest record number met; Cabrillo: the QSO lines. Skipped
+  // records and lines included.
+  int records = 0;
+  // What is wrong with the log, by record or line number, in file order.
   std::vector<std::pair<int, std::string>> reports;
-  for (const adif::Diagnostic& d : log.diagnostics) {
-    reports.emplace_back(d.record,
-                         (d.field.empty() ? "" : ", " + d.field) + ": " + d.message);
-    records = std::max(records, d.record);
-  }
   std::vector<HostQso> qsos;
-  for (const adif::Record& record : log.records) {
-    records = std::max(records, record.number);
-    std::vector<FieldProblem> problems;
-    std::optional<HostQso> qso = HostQsoFromRecord(record, &problems);
-    for (const FieldProblem& p : problems) {
-      reports.emplace_back(record.number,
-                           ", " + p.field + ": " + p.message + "; record skipped");
+  if (cabrillo_log) {
+    CabrilloQsos read = HostQsosFromCabrillo(robot::ReadCabrillo(bytes));
+    records = read.qso_lines;
+    qsos = std::move(read.qsos);
+    for (const auto& [line, why] : read.problems) {
+      reports.emplace_back(line, "line " + std::to_string(line) + ": " + why);
     }
-    if (qso) qsos.push_back(std::move(*qso));
+  } else {
+    const adif::ReadResult log = adif::ReadAdif(bytes);
+    for (const adif::Diagnostic& d : log.diagnostics) {
+      reports.emplace_back(
+          d.record, (d.record == 0 ? std::string("header") : "record " + std::to_string(d.record)) +
+                        (d.field.empty() ? "" : ", " + d.field) + ": " + d.message);
+      records = std::max(records, d.record);
+    }
+    for (const adif::Record& record : log.records) {
+      records = std::max(records, record.number);
+      std::vector<FieldProblem> problems;
+      std::optional<HostQso> qso = HostQsoFromRecord(record, &problems);
+      for (const FieldProblem& p : problems) {
+        reports.emplace_back(record.number, "record " + std::to_string(record.number) + ", " +
+                                                p.field + ": " + p.message + "; record skipped");
+      }
+      if (qso) qsos.push_back(std::move(*qso));
+    }
   }
   std::stable_sort(reports.begin(), reports.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [record, text] : reports) {
-    std::cerr << log_name << ": "
-              << (record == 0 ? std::string("header")
-                              : "record " + std::to_string(record))
-              << text << '\n';
-  }
+  for (const auto& [at, text] : reports) std::cerr << log_name << ": " << text << '\n';
   const int skipped = records - static_cast<int>(qsos.size());
-  if (records == 0) Fail("warning: no ADIF records in " + log_path.string());
+  if (records == 0) {
+    Fail(std::string("warning: no ") + (cabrillo_log ? "QSO lines" : "ADIF records") + " in " +
+         log_path.string());
+  }
 
   ContestSetup setup;
   setup.cabrillo = options.cabrillo;
