@@ -26,6 +26,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_entry_points fuzz_ini fuzz_special_stations fuzz_pe_version)
   [ -f "$root/tools/adif_reader.cc" ] && targets+=(fuzz_adif)
+  [ -f "$root/robot/cabrillo_reader.cc" ] && targets+=(fuzz_cabrillo)
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
