@@ -4,6 +4,7 @@
 #ifndef VELKARO_BASE_SETTINGS_H_
 #define VELKARO_BASE_SETTINGS_H_
 
+#include <mutex>
 #include <string>
 
 #include "port/platform.h"
@@ -14,11 +15,14 @@ inline constexpr char kSettingsSection[] = "Settings";
 inline constexpr char kSettingsPath[] = "Plugins\\Velkaro.ini";
 
 // Access to "Plugins\Velkaro.ini", section "Settings". Each single read or
-// write holds one process-wide lock, since the host's thread and the window's
-// thread both use the file. Outcomes are never reported.
+// write holds this object's lock, since the host's thread and the window's
+// thread both use the file: the process keeps one Settings that both share.
+// Outcomes are never reported.
 class Settings {
  public:
   explicit Settings(Platform& platform) : platform_(platform) {}
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
 
   // At most 99 bytes; `default_value` when the file, section or key is missing.
   std::string Read(const std::string& key,
@@ -27,6 +31,7 @@ class Settings {
 
  private:
   Platform& platform_;
+  mutable std::mutex lock_;
 };
 
 }  // namespace velkaro

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "base/settings.h"
 #include "base/text_rules.h"
 #include "base/texts.h"
 
@@ -59,7 +58,7 @@ std::string FormatQsoLine(const std::string& own_call, const std::string& call,
                           const std::string& nrSent, const std::string& rstRcvd,
                           const std::string& nrRcvd) {
   // The layout of "QSO: %5i %2s %s %-13s %-3s %-6s %-13s %-3s %s\r\n", built
-  // by hand: an export formats every QSO of the log at every result request.
+  // by hand: a contest's first export formats every QSO of the log.
   const std::string date = FormatDateTime(time, "%Y-%m-%d %H%M");
   std::string line;
   line.reserve(80 + call.size() + own_call.size() + nrRcvd.size());
@@ -83,15 +82,6 @@ std::string FormatQsoLine(const std::string& own_call, const std::string& call,
   line += nrRcvd;
   line += "\r\n";
   return line;
-}
-
-void AppendQsoLine(ContestSession& session, const std::string& call, uint32_t freqKhz,
-                   const std::string& mode_code, const OleDate& time,
-                   const std::string& rstSent, const std::string& nrSent,
-                   const std::string& rstRcvd, const std::string& nrRcvd) {
-  session.CabrilloLines.push_back(FormatQsoLine(session.callsign, call, freqKhz,
-                                                mode_code, time, rstSent, nrSent, rstRcvd,
-                                                nrRcvd));
 }
 
 std::string MakeFileStem(const std::string& own_call) {
@@ -146,14 +136,6 @@ std::string CabrilloLogHeader(const ContestSession& session, int32_t claimed_sco
   return text;
 }
 
-std::string CabrilloLogText(const ContestSession& session, int32_t claimed_score,
-                            const std::string& host_version) {
-  std::string text = CabrilloLogHeader(session, claimed_score, host_version);
-  text += session.CabrilloLines.joined();
-  text += kEndOfLog;
-  return text;
-}
-
 void WriteCabrilloLog(Platform& platform, const ContestSession& session,
                       int32_t claimed_score) {
   if (session.fileStem.empty()) return;  // the header form never ran
@@ -161,7 +143,8 @@ void WriteCabrilloLog(Platform& platform, const ContestSession& session,
       CabrilloLogHeader(session, claimed_score, HostVersionText(platform));
   // The QSO lines already stand back to back: written as they are, a long
   // log is not copied once more at every export.
-  const std::string_view parts[] = {header, session.CabrilloLines.joined(), kEndOfLog};
+  const std::string_view parts[] = {header, session.CabrilloLines.lines().joined(),
+                                    kEndOfLog};
   platform.ReplaceFileParts(session.fileStem + ".cbr", parts);
 }
 

@@ -16,21 +16,15 @@ namespace velkaro {
 // "CW"->"CW", "BPSK63"/"BPSK62"->"PM", "SSB"->"PH", "RTTY"->"RY", else "??".
 std::string CabrilloModeCode(const std::string& mode);
 
-// The Cabrillo line of one QSO with `own_call` (see AppendQsoLine).
+// The Cabrillo line of one QSO made with `own_call`:
+// "QSO: %5i %2s %s %-13s %-3s %-6s %-13s %-3s %s\r\n" with the frequency,
+// mode code, date text, own call, report and number sent, call, report and
+// number received. Long values push the rest right; nothing is cut.
 std::string FormatQsoLine(const std::string& own_call, const std::string& call,
                           uint32_t freqKhz, const std::string& mode_code,
                           const OleDate& time, const std::string& rstSent,
                           const std::string& nrSent, const std::string& rstRcvd,
                           const std::string& nrRcvd);
-
-// Appends to session.CabrilloLines the line
-// "QSO: %5i %2s %s %-13s %-3s %-6s %-13s %-3s %s\r\n" with the frequency,
-// mode code, date text, session.callsign, report and number sent, call,
-// report and number received. Long values push the rest right; nothing is cut.
-void AppendQsoLine(ContestSession& session, const std::string& call, uint32_t freqKhz,
-                   const std::string& mode_code, const OleDate& time,
-                   const std::string& rstSent, const std::string& nrSent,
-                   const std::string& rstRcvd, const std::string& nrRcvd);
 
 // The file stem of an own call sign: "/" and "\" become "_", white space is
 // trimmed from both ends, and nothing left gives "VARNO".
@@ -49,12 +43,8 @@ std::string HostVersionText(Platform& platform);
 std::string CabrilloLogHeader(const ContestSession& session, int32_t claimed_score,
                               const std::string& host_version);
 
-// The whole file's bytes: the header, the lines of session.CabrilloLines and
-// "END-OF-LOG:".
-std::string CabrilloLogText(const ContestSession& session, int32_t claimed_score,
-                            const std::string& host_version);
-
-// Writes fileStem + ".cbr", replacing the old file in one step. Failures are
+// Writes fileStem + ".cbr": the header, the QSO lines of the session and
+// "END-OF-LOG:", replacing the old file in one step. Failures are
 // silent: the old file then stays as it was. Writes nothing while fileStem is
 // empty (no header form has prepared this contest's file name).
 void WriteCabrilloLog(Platform& platform, const ContestSession& session,

@@ -1,53 +1,66 @@
 #include "cabrillo/header_form.h"
 
-#include "cabrillo/cabrillo_writer.h"
-#include "base/settings.h"
+#include <iterator>
+
 #include "base/text_rules.h"
 #include "base/texts.h"
+#include "cabrillo/cabrillo_writer.h"
 
 namespace velkaro {
 namespace {
 
-HeaderFormFields FieldsOf(const ContestSession& s) {
-  HeaderFormFields f;
-  f.contest = s.contest;
-  f.callsign = s.callsign;
-  f.claimed = s.claimed;
-  f.category_operator = s.categoryOperator;
-  f.location = s.location;
-  f.category_band = s.categoryBand;
-  f.category_mode = s.categoryMode;
-  f.category_transmitter = s.categoryTransmitter;
-  f.name = s.name;
-  f.address = s.address;
-  f.city = s.city;
-  f.postal_code = s.postalCode;
-  f.country = s.country;
-  f.operators = s.operators;
-  f.club = s.club;
-  f.soapbox = s.soapbox;
-  f.email = s.email;
-  return f;
-}
+// How a header field meets the settings file.
+enum class Stored {
+  kNever,      // neither read nor written
+  kReadOnly,   // read at the start, never written back
+  kWriteOnly,  // starts from a fixed value, written back on OK
+  kReadWrite,  // read at the start, written back on OK
+};
 
-// Everything but CLAIMED, which the form shows but never takes back.
-void TakeBack(const HeaderFormFields& f, ContestSession* s) {
-  s->contest = f.contest;
-  s->callsign = f.callsign;
-  s->categoryOperator = f.category_operator;
-  s->location = f.location;
-  s->categoryBand = f.category_band;
-  s->categoryMode = f.category_mode;
-  s->categoryTransmitter = f.category_transmitter;
-  s->name = f.name;
-  s->address = f.address;
-  s->city = f.city;
-  s->postalCode = f.postal_code;
-  s->country = f.country;
-  s->operators = f.operators;
-  s->club = f.club;
-  s->soapbox = f.soapbox;
-  s->email = f.email;
+// One field of the header: its settings key, its place in the session and
+// its control on the form.
+struct HeaderField {
+  const char* key;
+  std::string ContestSession::*field;
+  std::string HeaderFormFields::*control;
+  Stored stored;
+};
+
+// In the order in which OK writes the keys: a new settings file lists them so.
+constexpr HeaderField kHeaderFields[] = {
+    {"Band", &ContestSession::categoryBand, &HeaderFormFields::category_band,
+     Stored::kWriteOnly},
+    {"Power", &ContestSession::categoryMode, &HeaderFormFields::category_mode,
+     Stored::kWriteOnly},
+    {"Operators", &ContestSession::operators, &HeaderFormFields::operators,
+     Stored::kReadWrite},
+    {"Name", &ContestSession::name, &HeaderFormFields::name, Stored::kReadWrite},
+    {"Address", &ContestSession::address, &HeaderFormFields::address, Stored::kReadWrite},
+    {"Address-City", &ContestSession::city, &HeaderFormFields::city, Stored::kReadWrite},
+    {"Address-PostalCode", &ContestSession::postalCode, &HeaderFormFields::postal_code,
+     Stored::kReadWrite},
+    {"Address-Country", &ContestSession::country, &HeaderFormFields::country,
+     Stored::kReadWrite},
+    {"Category", &ContestSession::categoryOperator, &HeaderFormFields::category_operator,
+     Stored::kWriteOnly},
+    {"Contest", &ContestSession::contest, &HeaderFormFields::contest, Stored::kWriteOnly},
+    {"Email", &ContestSession::email, &HeaderFormFields::email, Stored::kReadWrite},
+    {"Club", &ContestSession::club, &HeaderFormFields::club, Stored::kReadWrite},
+    {"SoapBox", &ContestSession::soapbox, &HeaderFormFields::soapbox, Stored::kReadWrite},
+    {"Loc", &ContestSession::location, &HeaderFormFields::location, Stored::kReadWrite},
+    // Shown on the form, never taken back from it.
+    {"Claimed", &ContestSession::claimed, &HeaderFormFields::claimed, Stored::kReadOnly},
+    {nullptr, &ContestSession::callsign, &HeaderFormFields::callsign, Stored::kNever},
+    {nullptr, &ContestSession::categoryTransmitter,
+     &HeaderFormFields::category_transmitter, Stored::kNever},
+};
+static_assert(std::size(kHeaderFields) == 17, "one entry per control of the form");
+
+bool IsSoapbox(const HeaderField& entry) {
+  return entry.field == &ContestSession::soapbox;
+}
+bool IsClaimed(const HeaderField& entry) {
+  return entry.field == &ContestSession::claimed;
 }
 
 }  // namespace
@@ -56,70 +69,57 @@ std::string SoapboxFileForm(const std::string& encoded) {
   return ReplaceAll(ReplaceAll(encoded, "<CR>", "\r\nSOAPBOX: "), "<LF>", "");
 }
 
-int RunHeaderForm(PluginState& state, const std::string& own_call, const OleDate& start,
-                  const OleDate& end) {
+int RunHeaderForm(ContestSession& live, const Settings& settings, Platform& platform,
+                  const std::string& own_call, const OleDate& start, const OleDate& end) {
   // Prepared aside and put in place at the end, so that a failure half-way
   // (memory running out) leaves the session as it was.
-  ContestSession session = state.Session;
-  const Settings& settings = state.settings;
+  ContestSession session = live;
 
   session.callsign = own_call;
   session.startTime = start;
   session.endTime = end;
   session.fileStem = MakeFileStem(own_call);
 
-  session.operators = settings.Read("Operators", own_call);
-  session.name = settings.Read("Name");
-  session.address = settings.Read("Address");
-  session.city = settings.Read("Address-City");
-  session.postalCode = settings.Read("Address-PostalCode");
-  session.country = settings.Read("Address-Country");
-  session.claimed = settings.Read("Claimed");
-  session.location = settings.Read("Loc");
-
   session.contest = texts::kContestName;
   session.categoryOperator = "SINGLE-OP";
   session.categoryBand = "40M";
   session.categoryTransmitter = "ONE";
   session.categoryMode = "MIXED";
+  for (const HeaderField& entry : kHeaderFields) {
+    if (entry.stored != Stored::kReadOnly && entry.stored != Stored::kReadWrite) continue;
+    const std::string stored = settings.Read(
+        entry.key, entry.field == &ContestSession::operators ? own_call : "");
+    session.*entry.field = IsSoapbox(entry) ? DecodeLineBreaks(stored) : stored;
+  }
 
-  session.email = settings.Read("Email");
-  session.club = settings.Read("Club");
-  session.soapbox = DecodeLineBreaks(settings.Read("SoapBox"));
-
-  HeaderFormFields fields = FieldsOf(session);
+  HeaderFormFields fields;
+  for (const HeaderField& entry : kHeaderFields)
+    fields.*entry.control = session.*entry.field;
   FormResult result = FormResult::kFailed;
   try {
-    result = state.platform.ShowHeaderForm(&fields);
+    result = platform.ShowHeaderForm(&fields);
   } catch (...) {
     result = FormResult::kFailed;  // a form that cannot be shown counts as cancelled
   }
 
   if (result != FormResult::kOk) {
     session.soapbox = SoapboxFileForm(EncodeLineBreaks(session.soapbox));
-    state.Session = std::move(session);
+    live = std::move(session);
     return 0;
   }
 
-  TakeBack(fields, &session);
+  for (const HeaderField& entry : kHeaderFields) {
+    if (!IsClaimed(entry)) session.*entry.field = fields.*entry.control;
+  }
   const std::string encoded_soapbox = EncodeLineBreaks(session.soapbox);
-  settings.Write("Band", session.categoryBand);
-  settings.Write("Power", session.categoryMode);
-  settings.Write("Operators", session.operators);
-  settings.Write("Name", session.name);
-  settings.Write("Address", session.address);
-  settings.Write("Address-City", session.city);
-  settings.Write("Address-PostalCode", session.postalCode);
-  settings.Write("Address-Country", session.country);
-  settings.Write("Category", session.categoryOperator);
-  settings.Write("Contest", session.contest);
-  settings.Write("Email", session.email);
-  settings.Write("Club", session.club);
-  settings.Write("SoapBox", encoded_soapbox);
-  settings.Write("Loc", session.location);
+  for (const HeaderField& entry : kHeaderFields) {
+    if (entry.stored != Stored::kWriteOnly && entry.stored != Stored::kReadWrite)
+      continue;
+    settings.Write(entry.key, IsSoapbox(entry) ? encoded_soapbox : session.*entry.field);
+  }
   session.soapbox = SoapboxFileForm(encoded_soapbox);
-  session.CabrilloLines.clear();
-  state.Session = std::move(session);
+  session.CabrilloLines.Clear();
+  live = std::move(session);
   return 1;
 }
 

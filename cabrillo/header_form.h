@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base/date_text.h"
-#include "plugin/plugin_state.h"
+#include "base/settings.h"
+#include "cabrillo/session.h"
+#include "port/platform.h"
 
 namespace velkaro {
 
@@ -16,10 +18,12 @@ namespace velkaro {
 std::string SoapboxFileForm(const std::string& encoded);
 
 // RunHeaderForm: 1 when the operator confirmed the form with OK, else 0
-// (Cancel, or a form that failed to appear). Either way Session's file stem is
-// made from `own_call` and its soapbox is in file form.
-int RunHeaderForm(PluginState& state, const std::string& own_call, const OleDate& start,
-                  const OleDate& end);
+// (Cancel, or a form that failed to appear). Either way the session's file
+// stem is made from `own_call` and its soapbox is in file form; OK also
+// stores the header in the settings and empties the QSO lines. When memory
+// runs out the session is left as it was.
+int RunHeaderForm(ContestSession& session, const Settings& settings, Platform& platform,
+                  const std::string& own_call, const OleDate& start, const OleDate& end);
 
 }  // namespace velkaro
 

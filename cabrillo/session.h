@@ -1,4 +1,5 @@
-// The contest session record: the Cabrillo header and the finished QSO lines.
+// The contest session record: the Cabrillo header, the file stem and the
+// finished QSO lines.
 
 #ifndef VELKARO_CABRILLO_SESSION_H_
 #define VELKARO_CABRILLO_SESSION_H_
@@ -6,7 +7,7 @@
 #include <string>
 
 #include "base/date_text.h"
-#include "base/text_list.h"
+#include "cabrillo/cabrillo_lines.h"
 
 namespace velkaro {
 
@@ -29,7 +30,7 @@ struct ContestSession {
   std::string country;
   std::string categoryTransmitter;
   std::string fileStem;
-  TextList CabrilloLines;  // each ends in CR LF
+  velkaro::CabrilloLines CabrilloLines;
   OleDate startTime;
   OleDate endTime;
 };

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "log/match_index.h"
 #include "base/date_text.h"
+#include "log/match_index.h"
 
 namespace velkaro {
 
@@ -31,16 +31,19 @@ struct CInfo {
   OleDate time;
 };
 
-// Running tallies, per band text, of the records that score: those with a
-// call that are not marked as duplicates. A record's fields never change
-// while it is in the log, so the log keeps these up to date as it changes,
-// and a result request need not read every record.
-struct BandCounts {
-  int32_t qsos = 0;
-  int32_t cw = 0;
-  int32_t ssb = 0;
-  int32_t rtty = 0;
-  int32_t points = 0;
+// What a log tells the one object that follows its changes (the score's
+// running tallies). Called on the log's thread, after the change for Added and
+// Removed.
+class QsoLogListener {
+ public:
+  virtual ~QsoLogListener() = default;
+  // Before `record` is appended: makes whatever room Added needs. May throw;
+  // the log is then left unchanged.
+  virtual void WillAdd(const CInfo& record) = 0;
+  virtual void Added(const CInfo& record) noexcept = 0;
+  // `record` has just left the log (it is still readable during the call).
+  virtual void Removed(const CInfo& record) noexcept = 0;
+  virtual void Cleared() noexcept = 0;
 };
 
 // The log `QsoLog`: CInfo records indexed from 0 in order of acceptance.
@@ -58,11 +61,8 @@ class QsoLogStore {
   // unchanged and std::bad_alloc propagates.
   void Append(CInfo record);
 
-  // Indices of all records whose call, band and mode equal the given texts
-  // (byte for byte), in increasing order.
-  std::vector<int> FindMatches(const std::string& call, const std::string& band,
-                               const std::string& mode) const;
-  // The number of such records, without building the list.
+  // The number of records whose call, band and mode equal the given texts
+  // (byte for byte).
   int CountMatches(const std::string& call, const std::string& band,
                    const std::string& mode) const;
   // Whether there is any such record.
@@ -74,8 +74,9 @@ class QsoLogStore {
   int FirstMatch(const std::string& call, const std::string& band,
                  const std::string& mode) const;
 
-  // The tallies of the records with this band text (all zero when none).
-  BandCounts CountsOf(const std::string& band) const;
+  // Tells `listener` of every later change; null stops that. One listener
+  // at a time; it must outlive its registration.
+  void SetListener(QsoLogListener* listener) { listener_ = listener; }
 
   // Removes the record at `index`; later records move down by one.
   // REQUIRES: 0 <= index < Count().
@@ -83,21 +84,12 @@ class QsoLogStore {
   void Clear();
 
  private:
-  struct BandTallies {
-    std::string band;
-    BandCounts counts;
-  };
-  BandTallies* TalliesOf(const std::string& band);
-  // Adds `step` (1 or -1) to the tallies `record` belongs to, which exist.
-  void Tally(const CInfo& record, int step);
   int IndexOfSerial(uint64_t serial) const;
 
   std::vector<CInfo> records_;
   std::vector<uint64_t> serials_;  // serials_[i] belongs to records_[i]
   MatchIndex index_;
-  // One entry per band text ever appended since the last clear; the contest
-  // has one band, so a list beats a map.
-  std::vector<BandTallies> tallies_;
+  QsoLogListener* listener_ = nullptr;
   uint64_t next_serial_ = 0;
 };
 

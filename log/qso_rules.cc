@@ -27,9 +27,10 @@ const char* Rejection(const QsoArguments& qso) {
 
 }  // namespace
 
-int AddQso(PluginState& state, const QsoArguments& qso) {
+int AddQso(QsoLogStore& log, std::vector<std::string>& worked_bands, Platform& platform,
+           const QsoArguments& qso) {
   if (const char* reason = Rejection(qso)) {
-    AppendToErrorReport(state.platform, ErrorReportLine(qso, reason));
+    AppendToErrorReport(platform, ErrorReportLine(qso, reason));
     return 0;
   }
 
@@ -45,7 +46,7 @@ int AddQso(PluginState& state, const QsoArguments& qso) {
   record.time = qso.time;
 
   // Everything that can run out of memory happens before the first change.
-  const int earlier = state.QsoLog.CountMatches(record.call, record.band, record.mode);
+  const int earlier = log.CountMatches(record.call, record.band, record.mode);
   record.isDupe = earlier > 0 ? 1 : 0;
   std::string report;
   if (earlier > 0) {
@@ -53,7 +54,7 @@ int AddQso(PluginState& state, const QsoArguments& qso) {
     report.reserve(dupe_line.size() * earlier);
     for (int i = 0; i < earlier; ++i) report += dupe_line;
   }
-  auto& bands = state.WorkedBands;
+  auto& bands = worked_bands;
   const bool new_band = std::find(bands.begin(), bands.end(), qso.band) == bands.end();
   std::string band_copy;
   if (new_band) {
@@ -61,16 +62,16 @@ int AddQso(PluginState& state, const QsoArguments& qso) {
     if (bands.size() == bands.capacity()) bands.reserve(bands.size() * 2 + 1);
   }
 
-  state.QsoLog.Append(std::move(record));
+  log.Append(std::move(record));
   if (new_band) bands.push_back(std::move(band_copy));  // cannot throw now
-  AppendToErrorReport(state.platform, report);
+  AppendToErrorReport(platform, report);
   return 1;
 }
 
-int RemoveQso(PluginState& state, const QsoArguments& qso) {
+int RemoveQso(QsoLogStore& log, const QsoArguments& qso) {
   if (qso.nr_rcvd.empty() || qso.nr_sent.empty()) return 0;
-  const int index = state.QsoLog.FirstMatch(qso.call, qso.band, qso.mode);
-  if (index >= 0) state.QsoLog.RemoveAt(index);
+  const int index = log.FirstMatch(qso.call, qso.band, qso.mode);
+  if (index >= 0) log.RemoveAt(index);
   return 1;
 }
 

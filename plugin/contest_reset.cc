@@ -1,4 +1,4 @@
-#include "log/contest_reset.h"
+#include "plugin/contest_reset.h"
 
 #include "cabrillo/header_form.h"
 #include "log/error_report.h"
@@ -28,7 +28,9 @@ int ResetContest(PluginState& state, int cabrillo_switch, const std::string& own
   }
 
   StartErrorReport(state.platform);
-  if (cabrillo_switch != 0) RunHeaderForm(state, own_call, start, end);
+  if (cabrillo_switch != 0) {
+    RunHeaderForm(state.Session, state.settings, state.platform, own_call, start, end);
+  }
   state.CabrilloEnabled = cabrillo_switch;
   if (!state.ModeWindow.IsOpen()) {
     state.ModeWindow.Start();

@@ -1,7 +1,7 @@
-// ResetStats0: the start of a contest.
+// ResetStats0: the start of a contest, which reaches every subsystem.
 
-#ifndef VELKARO_LOG_CONTEST_RESET_H_
-#define VELKARO_LOG_CONTEST_RESET_H_
+#ifndef VELKARO_PLUGIN_CONTEST_RESET_H_
+#define VELKARO_PLUGIN_CONTEST_RESET_H_
 
 #include <string>
 
@@ -19,4 +19,4 @@ int ResetContest(PluginState& state, int cabrillo_switch, const std::string& own
 
 }  // namespace velkaro
 
-#endif  // VELKARO_LOG_CONTEST_RESET_H_
+#endif  // VELKARO_PLUGIN_CONTEST_RESET_H_

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "log/contest_reset.h"
+#include "base/texts.h"
 #include "log/qso_checks.h"
 #include "log/qso_rules.h"
+#include "plugin/contest_reset.h"
 #include "plugin/plugin_state.h"
-#include "base/texts.h"
-#include "score/result_text.h"
+#include "plugin/result_request.h"
 
 namespace {
 
@@ -55,9 +55,10 @@ VELKARO_API int VELKARO_CALL AddData0(Text own_call, Text call, OleDate* time, O
                                       Text, int, int, int, double, double, Text, Text,
                                       Text, Text band, Text) {
   try {
-    return velkaro::AddQso(
-        TheState(), Arguments(own_call, call, time, freq_hz, mode, rst_sent, rst_rcvd,
-                              nr_sent, nr_rcvd, band));
+    velkaro::PluginState& state = TheState();
+    return velkaro::AddQso(state.QsoLog, state.WorkedBands, state.platform,
+                           Arguments(own_call, call, time, freq_hz, mode, rst_sent,
+                                     rst_rcvd, nr_sent, nr_rcvd, band));
   } catch (...) {
     return 0;
   }
@@ -72,9 +73,9 @@ VELKARO_API int VELKARO_CALL RemoveData0(Text own_call, Text call, OleDate* time
                                          Text, int, int, int, double, double, Text, Text,
                                          Text, Text band, Text) {
   try {
-    return velkaro::RemoveQso(
-        TheState(), Arguments(own_call, call, time, freq_hz, mode, rst_sent, rst_rcvd,
-                              nr_sent, nr_rcvd, band));
+    return velkaro::RemoveQso(TheState().QsoLog,
+                              Arguments(own_call, call, time, freq_hz, mode, rst_sent,
+                                        rst_rcvd, nr_sent, nr_rcvd, band));
   } catch (...) {
     return 1;
   }
@@ -122,12 +123,13 @@ VELKARO_API int VELKARO_CALL IsValidExchg0(Text exchange, Text, Text, Text, int,
 // On failure: the last complete result text (empty before the first); the
 // int then holds what was stored before the failure.
 VELKARO_API const char* VELKARO_CALL GetResult0(int* points) {
-  velkaro::PluginState& state = TheState();
+  velkaro::PluginState* state = nullptr;
   try {
+    state = &TheState();
     int32_t scratch = 0;
-    return velkaro::GetResult(state, points ? points : &scratch);
+    return velkaro::GetResult(*state, points ? points : &scratch);
   } catch (...) {
-    return state.ResultText.c_str();
+    return state != nullptr ? state->ResultText.c_str() : "";
   }
 }
 

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
+#include "cabrillo/session.h"
 #include "log/qso_log.h"
 #include "modewin/mode_window.h"
-#include "cabrillo/session.h"
-#include "base/settings.h"
 #include "port/platform.h"
+#include "score/score_tallies.h"
 
 namespace velkaro {
 
@@ -48,24 +49,18 @@ struct PluginState {
   CTestApp TheApp;
   ContestSession Session;
   QsoLogStore QsoLog;
+  // The score's running tallies, which follow QsoLog.
+  ScoreTallies Tallies{QsoLog};
   std::vector<std::string> WorkedBands;
   // The mode-switch window with the host automation it drives (HostDriver).
   ModeWindowControl ModeWindow;
   std::string ContestantCall;
   std::string StartDateText;
-  std::string SettingsSection = kSettingsSection;
-  std::string SettingsPath = kSettingsPath;
   std::vector<std::string> SpecialStations;
   std::string ResultText;
 
   int32_t CabrilloEnabled = 0;
   int32_t ClaimedScore = 0;
-
-  // What Session.CabrilloLines was last built from: the serial of each line's
-  // record and the own call it carries. A record's line never changes while
-  // the record is in the log, so an export rebuilds only the lines it lacks.
-  std::vector<uint64_t> CabrilloLineSerials;
-  std::string CabrilloLinesCall;
 };
 
 // The objects of this process, served by the build's port.

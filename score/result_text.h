@@ -1,5 +1,5 @@
-// GetResult0: the result table as text, the claimed score, and the Cabrillo
-// export while the Cabrillo switch is on.
+// The result table as text, and the Cabrillo export that ends a result
+// request while the Cabrillo switch is on.
 
 #ifndef VELKARO_SCORE_RESULT_TEXT_H_
 #define VELKARO_SCORE_RESULT_TEXT_H_
@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "plugin/plugin_state.h"
+#include "cabrillo/session.h"
+#include "log/qso_log.h"
+#include "port/platform.h"
 #include "score/score.h"
 
 namespace velkaro {
@@ -17,14 +19,11 @@ namespace velkaro {
 std::string ResultTableText(const std::string& start_date, const std::string& own_call,
                             const ScoreTable& table);
 
-// Rebuilds ResultText, records the total points in ClaimedScore, in *points
-// and under "Claimed", runs the Cabrillo export when enabled (then *points is
-// -1), and returns ResultText's characters, valid until the next call.
-const char* GetResult(PluginState& state, int32_t* points);
-
-// Brings Session.CabrilloLines up to the whole log, one line per record in
-// log order, and rewrites the file.
-void ExportCabrillo(PluginState& state);
+// Brings the session's QSO lines up to the whole log and rewrites the
+// Cabrillo file with `claimed_score`. A session without a file stem (its
+// header form was cut short) takes the one of `contestant_call`.
+void ExportCabrillo(Platform& platform, ContestSession& session, const QsoLogStore& log,
+                    const std::string& contestant_call, int32_t claimed_score);
 
 }  // namespace velkaro
 

@@ -15,9 +15,10 @@ std::string SortKey(const std::string& band) {
 }  // namespace
 
 void SortBands(std::vector<std::string>* bands) {
-  // An exchange sort: equal keys never swap, so the order of equal keys is
-  // the one this sort has always produced. std::string compares char_traits
-  // <char>, which orders bytes as unsigned values.
+  // An exchange sort that swaps only on a strictly smaller key: the rows of
+  // equal keys come out in the order this sort gives, which another sort
+  // would not keep. std::string compares char_traits<char>, which orders
+  // bytes as unsigned values.
   std::vector<std::string> keys;
   keys.reserve(bands->size());
   for (const std::string& band : *bands) keys.push_back(SortKey(band));
@@ -32,7 +33,8 @@ void SortBands(std::vector<std::string>* bands) {
   }
 }
 
-ScoreTable ComputeScore(const QsoLogStore& log, std::vector<std::string>* bands) {
+ScoreTable ComputeScore(const QsoLogStore& log, const ScoreTallies& tallies,
+                        std::vector<std::string>* bands) {
   SortBands(bands);
   ScoreTable table;
   table.rows.resize(bands->size());
@@ -43,7 +45,7 @@ ScoreTable ComputeScore(const QsoLogStore& log, std::vector<std::string>* bands)
     // QSOs count in the first row only.
     const auto first = std::find(bands->begin(), bands->begin() + i, row.label);
     if (first != bands->begin() + i) continue;
-    const BandCounts counts = log.CountsOf(row.label);
+    const BandCounts counts = tallies.CountsOf(row.label);
     row.qsos = counts.qsos;
     row.cw = counts.cw;
     row.ssb = counts.ssb;

@@ -1,4 +1,4 @@
-// The contest score, from the tallies the log keeps per band.
+// The contest score, from the running tallies per band.
 
 #ifndef VELKARO_SCORE_SCORE_H_
 #define VELKARO_SCORE_SCORE_H_
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log/qso_log.h"
+#include "score/score_tallies.h"
 
 namespace velkaro {
 
@@ -35,10 +36,11 @@ struct ScoreTable {
 // 20 bytes (unsigned bytes): 160m, 80m, 40m, 20m ... and 70cm before 160m.
 void SortBands(std::vector<std::string>* bands);
 
-// Sorts `bands` and tallies one row per band. A record scores in the row of
-// its band unless it is a duplicate or has an empty call: 1 point, 3 when the
-// exchange received is exactly "PW".
-ScoreTable ComputeScore(const QsoLogStore& log, std::vector<std::string>* bands);
+// Sorts `bands` and fills one row per band from `tallies`, which follow `log`.
+// A record scores in the row of its band by the rule book (rules::QsoPoints);
+// the total QSOs count every record of the log.
+ScoreTable ComputeScore(const QsoLogStore& log, const ScoreTallies& tallies,
+                        std::vector<std::string>* bands);
 
 }  // namespace velkaro
 

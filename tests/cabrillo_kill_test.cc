@@ -9,6 +9,7 @@
 #include <random>
 
 #include "cabrillo/cabrillo_writer.h"
+#include "cabrillo/session.h"
 #include "test_support.h"
 
 namespace velkaro {
@@ -23,13 +24,23 @@ class CabrilloKillTest : public testing::ScratchDirTest {};
   session.callsign = "UA9OWN";
   session.fileStem = "UA9OWN";
   const OleDate time{42152.5, OleDate::kValid};
+  QsoLogStore log;
   for (int round = 1;; ++round) {
-    session.CabrilloLines.clear();
+    log.Clear();
     const int count = 1 + round % 3000;
     for (int i = 0; i < count; ++i) {
-      AppendQsoLine(session, "RK" + std::to_string(i), 7012, "CW", time, "599",
-                    std::to_string(i), "599", "001");
+      CInfo qso;
+      qso.call = "RK" + std::to_string(i);
+      qso.freqKhz = 7012;
+      qso.mode = "CW";
+      qso.time = time;
+      qso.rstSent = "599";
+      qso.nrSent = std::to_string(i);
+      qso.rstRcvd = "599";
+      qso.nrRcvd = "001";
+      log.Append(qso);
     }
+    session.CabrilloLines.Update(log, session.callsign);
     WriteCabrilloLog(platform, session, count);
   }
 }

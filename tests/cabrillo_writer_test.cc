@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cabrillo/session.h"
 #include "test_support.h"
 
 namespace velkaro {
@@ -36,9 +37,8 @@ class QsoLineTest : public ::testing::Test {
   std::string Line(uint32_t khz, const std::string& code, OleDate time,
                    const std::string& call = "R9XYZ", const std::string& nr_sent = "001",
                    const std::string& nr_rcvd = "PW") {
-    session_.CabrilloLines.clear();
-    AppendQsoLine(session_, call, khz, code, time, "59", nr_sent, "59", nr_rcvd);
-    return std::string(session_.CabrilloLines.at(0));
+    return FormatQsoLine(session_.callsign, call, khz, code, time, "59", nr_sent, "59",
+                         nr_rcvd);
   }
   ContestSession session_;
   OleDate time_{DayCount(2015, 5, 28, 14, 30), OleDate::kValid};
@@ -79,13 +79,55 @@ TEST_F(QsoLineTest, InvalidAndNullDates) {
             "QSO:  7012 CW  A             59  001    R9XYZ         59  PW\r\n");
 }
 
-TEST_F(QsoLineTest, TheOwnCallIsTheSessionsAtTheTimeOfBuilding) {
-  session_.callsign = "FIRST";
-  AppendQsoLine(session_, "X", 7000, "CW", time_, "", "", "", "");
-  session_.callsign = "SECOND";
-  AppendQsoLine(session_, "X", 7000, "CW", time_, "", "", "", "");
-  EXPECT_NE(session_.CabrilloLines[0].find(" FIRST "), std::string::npos);
-  EXPECT_NE(session_.CabrilloLines[1].find(" SECOND "), std::string::npos);
+CInfo Record(const std::string& call, const std::string& mode, const std::string& nr_rcvd,
+             double days) {
+  CInfo r;
+  r.call = call;
+  r.band = "40m";
+  r.mode = mode;
+  r.rstSent = "599";
+  r.nrSent = "001";
+  r.rstRcvd = "579";
+  r.nrRcvd = nr_rcvd;
+  r.freqKhz = 7012;
+  r.time = OleDate{days, OleDate::kValid};
+  return r;
+}
+
+// The lines follow the log: one per record in log order, all with the own
+// call of the last update, whatever the order of additions, removals and
+// changes of the call.
+TEST(CabrilloLinesTest, FollowTheLogAndTheOwnCall) {
+  const double day = DayCount(2015, 5, 28, 14, 30);
+  QsoLogStore log;
+  CabrilloLines lines;
+  log.Append(Record("RK3A", "CW", "022", day));
+  lines.Update(log, "FIRST");
+  ASSERT_EQ(lines.lines().size(), 1u);
+  EXPECT_EQ(
+      lines.lines()[0],
+      "QSO:  7012 CW 2015-05-28 1430 FIRST         599 001    RK3A          579 022\r\n");
+  log.Append(Record("UA1A", "SSB", "PW", day));
+  log.Append(Record("UA2B", "FT8", "7", day));
+  lines.Update(log, "SECOND");
+  ASSERT_EQ(lines.lines().size(), 3u);
+  for (std::string_view line : lines.lines()) {
+    EXPECT_NE(line.find(" SECOND "), std::string::npos) << line;
+  }
+  EXPECT_EQ(
+      lines.lines()[1],
+      "QSO:  7012 PH 2015-05-28 1430 SECOND        599 001    UA1A          579 PW\r\n");
+  log.RemoveAt(0);
+  log.Append(Record("UA3C", "RTTY", "9", day));
+  lines.Update(log, "SECOND");
+  ASSERT_EQ(lines.lines().size(), 3u);
+  EXPECT_NE(lines.lines()[0].find(" UA1A "), std::string::npos);
+  EXPECT_NE(lines.lines()[1].find(" ?? "), std::string::npos);
+  EXPECT_NE(lines.lines()[2].find(" RY "), std::string::npos);
+  lines.Clear();
+  EXPECT_TRUE(lines.lines().empty());
+  lines.Update(log, "SECOND");
+  EXPECT_EQ(lines.lines().size(), 3u);
 }
 
 class CabrilloFileTest : public testing::ScratchDirTest {
@@ -109,30 +151,34 @@ TEST_F(CabrilloFileTest, WholeFileBytes) {
   s.operators = "UA9OWN UA9TWO";
   s.soapbox = "line one\r\nSOAPBOX: line two";
   s.fileStem = "UA9OWN";
-  s.CabrilloLines = {"QSO: first\r\n", "QSO: second\r\n"};
+  QsoLogStore log;
+  log.Append(Record("RK3A", "CW", "022", DayCount(2015, 5, 28, 14, 30)));
+  log.Append(Record("UA1A", "SSB", "PW", DayCount(2015, 5, 28, 14, 31)));
+  s.CabrilloLines.Update(log, s.callsign);
   WriteCabrilloLog(platform_, s, -3);
-  EXPECT_EQ(ReadBytes("UA9OWN.cbr"),
-            "START-OF-LOG: 3.0\r\n"
-            "CONTEST: \xC4\xC5\xCD\xDC \xC2\xC5\xCB\xCA\xC0\xD0\xCE\r\n"
-            "CALLSIGN: UA9OWN\r\n"
-            "CATEGORY-OPERATOR: SINGLE-OP\r\n"
-            "CATEGORY-MODE: CW\r\n"
-            "LOCATION: RU\r\n"
-            "CLAIMED-SCORE: -3\r\n"
-            "CLUB: RCC\r\n"
-            "CREATED-BY: Zelvo \r\n"
-            "E-MAIL: op@example.org\r\n"
-            "NAME: Ivan\r\n"
-            "ADDRESS: Lenina 1\r\n"
-            "ADDRESS-CITY: Omsk\r\n"
-            "ADDRESS-POSTALCODE: 644000\r\n"
-            "ADDRESS-COUNTRY: Russia\r\n"
-            "OPERATORS: UA9OWN UA9TWO\r\n"
-            "SOAPBOX: line one\r\n"
-            "SOAPBOX: line two\r\n"
-            "QSO: first\r\n"
-            "QSO: second\r\n"
-            "END-OF-LOG:\r\n");
+  EXPECT_EQ(
+      ReadBytes("UA9OWN.cbr"),
+      "START-OF-LOG: 3.0\r\n"
+      "CONTEST: \xC4\xC5\xCD\xDC \xC2\xC5\xCB\xCA\xC0\xD0\xCE\r\n"
+      "CALLSIGN: UA9OWN\r\n"
+      "CATEGORY-OPERATOR: SINGLE-OP\r\n"
+      "CATEGORY-MODE: CW\r\n"
+      "LOCATION: RU\r\n"
+      "CLAIMED-SCORE: -3\r\n"
+      "CLUB: RCC\r\n"
+      "CREATED-BY: Zelvo \r\n"
+      "E-MAIL: op@example.org\r\n"
+      "NAME: Ivan\r\n"
+      "ADDRESS: Lenina 1\r\n"
+      "ADDRESS-CITY: Omsk\r\n"
+      "ADDRESS-POSTALCODE: 644000\r\n"
+      "ADDRESS-COUNTRY: Russia\r\n"
+      "OPERATORS: UA9OWN UA9TWO\r\n"
+      "SOAPBOX: line one\r\n"
+      "SOAPBOX: line two\r\n"
+      "QSO:  7012 CW 2015-05-28 1430 UA9OWN        599 001    RK3A          579 022\r\n"
+      "QSO:  7012 PH 2015-05-28 1431 UA9OWN        599 001    UA1A          579 PW\r\n"
+      "END-OF-LOG:\r\n");
   EXPECT_FALSE(testing::Exists("UA9OWN.cbr.velkaro-new"));
 }
 

@@ -5,8 +5,9 @@
 #include <random>
 
 #include "cabrillo/cabrillo_writer.h"
-#include "log/contest_reset.h"
 #include "log/qso_rules.h"
+#include "plugin/contest_reset.h"
+#include "plugin/result_request.h"
 #include "score/result_text.h"
 #include "test_support.h"
 
@@ -34,7 +35,7 @@ class ContestTest : public testing::ScratchDirTest {
     q.nr_sent = "001";
     q.nr_rcvd = nr;
     q.band = "40m";
-    return AddQso(state_, q);
+    return AddQso(state_.QsoLog, state_.WorkedBands, state_.platform, q);
   }
   std::string Result(int32_t* points) { return GetResult(state_, points); }
 
@@ -137,7 +138,7 @@ TEST_F(ContestTest, ExportsMatchAFreshBuildThroughAnyHistory) {
         q.mode = "CW";
         q.band = "40m";
         q.nr_sent = q.nr_rcvd = "1";
-        RemoveQso(state_, q);
+        RemoveQso(state_.QsoLog, q);
       } else if (action == 7) {
         state_.Session.callsign = random() % 2 ? "UA9OWN" : "UA9NEW";
       } else if (action == 8 && random() % 8 == 0) {
@@ -146,17 +147,19 @@ TEST_F(ContestTest, ExportsMatchAFreshBuildThroughAnyHistory) {
     }
     int32_t points = 0;
     GetResult(state_, &points);
-    ContestSession fresh = state_.Session;
-    fresh.CabrilloLines.clear();
+    TextList fresh;
     for (int i = 0; i < state_.QsoLog.Count(); ++i) {
       const CInfo& q = state_.QsoLog.At(i);
-      AppendQsoLine(fresh, q.call, q.freqKhz, CabrilloModeCode(q.mode), q.time, q.rstSent,
-                    q.nrSent, q.rstRcvd, q.nrRcvd);
+      fresh.push_back(FormatQsoLine(state_.Session.callsign, q.call, q.freqKhz,
+                                    CabrilloModeCode(q.mode), q.time, q.rstSent, q.nrSent,
+                                    q.rstRcvd, q.nrRcvd));
     }
-    ASSERT_EQ(state_.Session.CabrilloLines, fresh.CabrilloLines) << step;
+    ASSERT_EQ(state_.Session.CabrilloLines.lines(), fresh) << step;
   }
   EXPECT_EQ(ReadBytes("UA9OWN.cbr"),
-            CabrilloLogText(state_.Session, state_.ClaimedScore, ""));
+            CabrilloLogHeader(state_.Session, state_.ClaimedScore, "") +
+                std::string(state_.Session.CabrilloLines.lines().joined()) +
+                "END-OF-LOG:\r\n");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "log/contest_reset.h"
+#include "plugin/contest_reset.h"
+#include "plugin/result_request.h"
 #include "score/result_text.h"
 #include "test_support.h"
 
@@ -19,8 +20,17 @@ class HeaderFormTest : public testing::ScratchDirTest {
     ScratchDirTest::SetUp();
     std::filesystem::create_directory("Plugins");
   }
+  // Gives the session one QSO line.
+  void GiveOneLine() {
+    QsoLogStore log;
+    CInfo record;
+    record.call = "RK3A";
+    log.Append(record);
+    state_.Session.CabrilloLines.Update(log, "N0CALL");
+  }
   int Run(const std::string& call = "N0CALL/P") {
-    return RunHeaderForm(state_, call, start_, end_);
+    return RunHeaderForm(state_.Session, state_.settings, state_.platform, call, start_,
+                         end_);
   }
   std::string Ini() { return ReadBytes("Plugins/Velkaro.ini"); }
 
@@ -85,7 +95,7 @@ TEST_F(HeaderFormTest, StoredValuesFillTheFormButBandAndPowerNever) {
 }
 
 TEST_F(HeaderFormTest, EditsOnOk) {
-  state_.Session.CabrilloLines = {"old line\r\n"};
+  GiveOneLine();
   platform_.form_script = [](HeaderFormFields* f) {
     f->category_mode = "CW";
     f->category_operator = "MY OWN TEXT";
@@ -104,7 +114,7 @@ TEST_F(HeaderFormTest, EditsOnOk) {
   EXPECT_EQ(s.fileStem, "N0CALL");  // the stem of the call the reset passed
   EXPECT_EQ(s.claimed, "");         // what is typed under CLAIMED is dropped
   EXPECT_EQ(s.soapbox, "first\r\nSOAPBOX: second\r\nSOAPBOX: ");
-  EXPECT_TRUE(s.CabrilloLines.empty());
+  EXPECT_TRUE(s.CabrilloLines.lines().empty());
   const std::string ini = Ini();
   EXPECT_NE(ini.find("Power=CW\r\n"), std::string::npos);
   EXPECT_NE(ini.find("Category=MY OWN TEXT\r\n"), std::string::npos);
@@ -126,14 +136,14 @@ TEST_F(HeaderFormTest, EditsOnOk) {
 
 TEST_F(HeaderFormTest, CancelAndAFailedFormWriteNothingAndKeepLines) {
   for (FormResult result : {FormResult::kCancel, FormResult::kFailed}) {
-    state_.Session.CabrilloLines = {"kept\r\n"};
+    GiveOneLine();
     platform_.form_script = [result](HeaderFormFields* f) {
       f->name = "typed but cancelled";
       return result;
     };
     EXPECT_EQ(Run(), 0);
     EXPECT_FALSE(testing::Exists("Plugins/Velkaro.ini"));
-    EXPECT_EQ(state_.Session.CabrilloLines.size(), 1u);
+    EXPECT_EQ(state_.Session.CabrilloLines.lines().size(), 1u);
     EXPECT_EQ(state_.Session.name, "");
     EXPECT_EQ(state_.Session.fileStem, "N0CALL_P");
   }

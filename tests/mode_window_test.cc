@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "log/contest_reset.h"
+#include "plugin/contest_reset.h"
 #include "test_support.h"
 
 namespace velkaro {

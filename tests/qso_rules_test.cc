@@ -30,8 +30,11 @@ class QsoRulesTest : public testing::ScratchDirTest {
   }
   std::string Report() { return ReadBytes("err.txt"); }
 
+  int Add(const QsoArguments& qso) { return AddQso(log_, bands_, platform_, qso); }
+
   testing::FakePlatform platform_;
-  PluginState state_{platform_};
+  QsoLogStore log_;
+  std::vector<std::string> bands_;
 };
 
 TEST_F(QsoRulesTest, ReportLineLayout) {
@@ -103,14 +106,14 @@ TEST_F(QsoRulesTest, RulesApplyInOrderAndTheFirstFailureDecides) {
   };
   for (const Case& c : cases) {
     StartErrorReport(platform_);
-    const int before = state_.QsoLog.Count();
+    const int before = log_.Count();
     const std::string header = Report();
-    EXPECT_EQ(AddQso(state_, c.qso), c.accepted) << c.qso.call;
-    EXPECT_EQ(state_.QsoLog.Count(), before + c.accepted) << c.qso.call;
+    EXPECT_EQ(Add(c.qso), c.accepted) << c.qso.call;
+    EXPECT_EQ(log_.Count(), before + c.accepted) << c.qso.call;
     const std::string expected_line = c.reason ? ErrorReportLine(c.qso, c.reason) : "";
     EXPECT_EQ(Report(), header + expected_line) << c.qso.call;
   }
-  EXPECT_EQ(state_.WorkedBands, (std::vector<std::string>{"40m"}));
+  EXPECT_EQ(bands_, (std::vector<std::string>{"40m"}));
 }
 
 TEST_F(QsoRulesTest, ADupeWritesOneLinePerEarlierMatch) {
@@ -118,22 +121,22 @@ TEST_F(QsoRulesTest, ADupeWritesOneLinePerEarlierMatch) {
   for (int k = 0; k < 4; ++k) {
     StartErrorReport(platform_);
     const std::string header = Report();
-    EXPECT_EQ(AddQso(state_, qso), 1);
-    EXPECT_EQ(state_.QsoLog.At(k).isDupe, k > 0 ? 1 : 0);
+    EXPECT_EQ(Add(qso), 1);
+    EXPECT_EQ(log_.At(k).isDupe, k > 0 ? 1 : 0);
     std::string lines;
     for (int i = 0; i < k; ++i) lines += ErrorReportLine(qso, kReasonDupe);
     EXPECT_EQ(Report(), header + lines);
   }
   // Another mode is another contact.
-  EXPECT_EQ(AddQso(state_, Qso("RK3A", "SSB")), 1);
-  EXPECT_EQ(state_.QsoLog.At(4).isDupe, 0);
+  EXPECT_EQ(Add(Qso("RK3A", "SSB")), 1);
+  EXPECT_EQ(log_.At(4).isDupe, 0);
 }
 
 TEST_F(QsoRulesTest, AcceptedRecordHoldsTheHostValues) {
   QsoArguments q = Qso("RK3A");
   q.freq_hz = 7040999;
-  ASSERT_EQ(AddQso(state_, q), 1);
-  const CInfo& r = state_.QsoLog.At(0);
+  ASSERT_EQ(Add(q), 1);
+  const CInfo& r = log_.At(0);
   EXPECT_EQ(r.call, "RK3A");
   EXPECT_EQ(r.band, "40m");
   EXPECT_EQ(r.mode, "CW");
@@ -151,37 +154,37 @@ TEST_F(QsoRulesTest, RemovalTakesTheOldestMatchAndKeepsMarks) {
   for (const char* nr : {"001", "002", "003"}) {
     QsoArguments q = Qso("RK3A");
     q.nr_rcvd = nr;
-    ASSERT_EQ(AddQso(state_, q), 1);
+    ASSERT_EQ(Add(q), 1);
   }
   QsoArguments removal = Qso("RK3A");
   removal.nr_rcvd = "999";  // the exchanges play no part in the match
   removal.freq_hz = 1;
-  EXPECT_EQ(RemoveQso(state_, removal), 1);
-  ASSERT_EQ(state_.QsoLog.Count(), 2);
-  EXPECT_EQ(state_.QsoLog.At(0).nrRcvd, "002");
-  EXPECT_EQ(state_.QsoLog.At(0).isDupe, 1);
-  EXPECT_EQ(state_.QsoLog.At(1).isDupe, 1);
+  EXPECT_EQ(RemoveQso(log_, removal), 1);
+  ASSERT_EQ(log_.Count(), 2);
+  EXPECT_EQ(log_.At(0).nrRcvd, "002");
+  EXPECT_EQ(log_.At(0).isDupe, 1);
+  EXPECT_EQ(log_.At(1).isDupe, 1);
 
-  EXPECT_EQ(RemoveQso(state_, Qso("NOTHERE")), 1);
+  EXPECT_EQ(RemoveQso(log_, Qso("NOTHERE")), 1);
   removal.nr_sent = "";
-  EXPECT_EQ(RemoveQso(state_, removal), 0);
-  EXPECT_EQ(state_.QsoLog.Count(), 2);
-  EXPECT_EQ(RemoveQso(state_, Qso("RK3A", "SSB")), 1);
-  EXPECT_EQ(state_.QsoLog.Count(), 2);
+  EXPECT_EQ(RemoveQso(log_, removal), 0);
+  EXPECT_EQ(log_.Count(), 2);
+  EXPECT_EQ(RemoveQso(log_, Qso("RK3A", "SSB")), 1);
+  EXPECT_EQ(log_.Count(), 2);
   // Removal never shrinks the band list.
-  EXPECT_EQ(RemoveQso(state_, Qso("RK3A")), 1);
-  EXPECT_EQ(RemoveQso(state_, Qso("RK3A")), 1);
-  EXPECT_EQ(state_.QsoLog.Count(), 0);
-  EXPECT_EQ(state_.WorkedBands, (std::vector<std::string>{"40m"}));
+  EXPECT_EQ(RemoveQso(log_, Qso("RK3A")), 1);
+  EXPECT_EQ(RemoveQso(log_, Qso("RK3A")), 1);
+  EXPECT_EQ(log_.Count(), 0);
+  EXPECT_EQ(bands_, (std::vector<std::string>{"40m"}));
 }
 
 TEST_F(QsoRulesTest, AnUnwritableReportChangesNothingElse) {
   std::filesystem::create_directory("err.txt");  // cannot be opened as a file
-  EXPECT_EQ(AddQso(state_, Qso("RK3A")), 1);
-  EXPECT_EQ(AddQso(state_, Qso("RK3A")), 1);
-  EXPECT_EQ(AddQso(state_, Qso("RK3B", "AM")), 0);
-  EXPECT_EQ(state_.QsoLog.Count(), 2);
-  EXPECT_EQ(state_.QsoLog.At(1).isDupe, 1);
+  EXPECT_EQ(Add(Qso("RK3A")), 1);
+  EXPECT_EQ(Add(Qso("RK3A")), 1);
+  EXPECT_EQ(Add(Qso("RK3B", "AM")), 0);
+  EXPECT_EQ(log_.Count(), 2);
+  EXPECT_EQ(log_.At(1).isDupe, 1);
 }
 
 }  // namespace

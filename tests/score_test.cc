@@ -38,7 +38,7 @@ TEST(ScoreTest, WhatEachRecordContributes) {
     QsoLogStore log;
     log.Append(c.record);
     std::vector<std::string> bands = {"40m"};
-    const ScoreTable table = ComputeScore(log, &bands);
+    const ScoreTable table = ComputeScore(log, ScoreTallies(log), &bands);
     ASSERT_EQ(table.rows.size(), 1u);
     EXPECT_EQ(table.rows[0], c.row) << c.record.call << c.record.mode << c.record.nrRcvd;
     EXPECT_EQ(table.total_qsos, c.total_qsos);
@@ -69,13 +69,13 @@ TEST(ScoreTest, RowsFollowTheSortedBandsAndKeepTheirOrder) {
   log.Append(Qso("B", "CW", "PW", 0, "160m"));
   log.Append(Qso("C", "SSB", "001", 0, "80m"));
   std::vector<std::string> bands = {"40m", "160m", "80m"};
-  ScoreTable table = ComputeScore(log, &bands);
+  ScoreTable table = ComputeScore(log, ScoreTallies(log), &bands);
   ASSERT_EQ(table.rows.size(), 3u);
   EXPECT_EQ(table.rows[0], (BandTally{"160m", 1, 3, 1, 0, 0}));
   EXPECT_EQ(table.rows[1], (BandTally{"80m", 1, 1, 0, 1, 0}));
   EXPECT_EQ(table.rows[2], (BandTally{"40m", 1, 1, 1, 0, 0}));
   EXPECT_EQ(bands, (std::vector<std::string>{"160m", "80m", "40m"}));
-  table = ComputeScore(log, &bands);
+  table = ComputeScore(log, ScoreTallies(log), &bands);
   EXPECT_EQ(table.rows[0].label, "160m");
   EXPECT_EQ(table.total_points, 5);
   EXPECT_EQ(table.total_cw, 2);
@@ -85,12 +85,12 @@ TEST(ScoreTest, RowsFollowTheSortedBandsAndKeepTheirOrder) {
 TEST(ScoreTest, ABandWhoseQsosWereAllRemovedKeepsAnEmptyRow) {
   QsoLogStore log;
   std::vector<std::string> bands = {"40m"};
-  const ScoreTable table = ComputeScore(log, &bands);
+  const ScoreTable table = ComputeScore(log, ScoreTallies(log), &bands);
   ASSERT_EQ(table.rows.size(), 1u);
   EXPECT_EQ(table.rows[0], (BandTally{"40m", 0, 0, 0, 0, 0}));
   EXPECT_EQ(table.total_qsos, 0);
   bands.clear();
-  EXPECT_TRUE(ComputeScore(log, &bands).rows.empty());
+  EXPECT_TRUE(ComputeScore(log, ScoreTallies(log), &bands).rows.empty());
 }
 
 TEST(ResultTextTest, WorkedExample) {
@@ -100,7 +100,8 @@ TEST(ResultTextTest, WorkedExample) {
   log.Append(Qso("UA1A", "CW", "003", /*dupe=*/1));
   log.Append(Qso("UA2B", "RTTY", "002"));
   std::vector<std::string> bands = {"40m"};
-  EXPECT_EQ(ResultTableText("28.05.2015", "UA9OWN", ComputeScore(log, &bands)),
+  EXPECT_EQ(ResultTableText("28.05.2015", "UA9OWN",
+                            ComputeScore(log, ScoreTallies(log), &bands)),
             "\t\xC4\xE5\xED\xFC \xE2\xE5\xEB\xEA\xE0\xF0\xEE 28.05.2015\r\n"
             "\t   Contestant: UA9OWN \r\n"
             "\tQSOs\tPoints\tCW\tSSB\tRTTY\r\n"

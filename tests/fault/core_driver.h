@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "log/contest_reset.h"
 #include "log/qso_checks.h"
 #include "log/qso_rules.h"
+#include "plugin/contest_reset.h"
 #include "plugin/plugin_state.h"
+#include "plugin/result_request.h"
 #include "score/result_text.h"
 
 namespace velkaro::testing {
@@ -42,8 +43,12 @@ class CoreContest {
     Note("reset", ResetContest(state_, cabrillo, own_call, {42152.0, OleDate::kValid},
                                {42153.0, OleDate::kValid}));
   }
-  void Add(const QsoArguments& q) { Note("add " + q.call, AddQso(state_, q)); }
-  void Remove(const QsoArguments& q) { Note("remove " + q.call, RemoveQso(state_, q)); }
+  void Add(const QsoArguments& q) {
+    Note("add " + q.call, AddQso(state_.QsoLog, state_.WorkedBands, state_.platform, q));
+  }
+  void Remove(const QsoArguments& q) {
+    Note("remove " + q.call, RemoveQso(state_.QsoLog, q));
+  }
   void CheckCall(const std::string& call, const std::string& mode) {
     char exchange[kExchangeBufferSize] = "#";
     char notice[kNoticeBufferSize] = "#";

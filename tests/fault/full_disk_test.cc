@@ -59,10 +59,13 @@ class FullDiskTest : public ScratchDirTest {
   }
   void AddMore(int qsos) {
     for (int i = 0; i < qsos; ++i) {
-      ASSERT_EQ(AddQso(state_, CoreQso("UA" + std::to_string(added_++))), 1);
+      ASSERT_EQ(AddQso(state_.QsoLog, state_.WorkedBands, state_.platform,
+                       CoreQso("UA" + std::to_string(added_++))),
+                1);
     }
     // A duplicate, so that the error report is written to.
-    ASSERT_EQ(AddQso(state_, CoreQso("UA0")), 1);
+    ASSERT_EQ(AddQso(state_.QsoLog, state_.WorkedBands, state_.platform, CoreQso("UA0")),
+              1);
   }
 
   std::unique_ptr<TmpfsMount> disk_;

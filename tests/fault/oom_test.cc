@@ -418,7 +418,8 @@ class OutOfMemoryTest : public ScratchDirTest {
         const CInfo& o = log.At(j);
         if (o.call == r.call && o.band == r.band && o.mode == r.mode) scan.push_back(j);
       }
-      EXPECT_EQ(log.FindMatches(r.call, r.band, r.mode), scan) << step_;
+      EXPECT_EQ(log.CountMatches(r.call, r.band, r.mode), static_cast<int>(scan.size()))
+          << step_;
       EXPECT_EQ(log.FirstMatch(r.call, r.band, r.mode), scan.front()) << step_;
     }
   }

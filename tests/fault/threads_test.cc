@@ -77,7 +77,10 @@ TEST_F(ThreadsTest, WindowPositionAndHostSettingsShareTheFile) {
     for (int round = 0; round < 20; ++round) {
       ResetContest(state, 1, "N0CALL", {42152.0, OleDate::kValid},
                    {42153.0, OleDate::kValid});
-      for (int i = 0; i <= round; ++i) AddQso(state, CoreQso("UA" + std::to_string(i)));
+      for (int i = 0; i <= round; ++i) {
+        AddQso(state.QsoLog, state.WorkedBands, state.platform,
+               CoreQso("UA" + std::to_string(i)));
+      }
       int32_t points = 0;
       GetResult(state, &points);
       state.settings.Write("Round", std::to_string(round));
