@@ -62,6 +62,7 @@ struct Slot {
   bool has_lines = false;
   std::string contest;  // CONTEST: as written
   bool no_callsign = false;
+  bool skip = false;  // not to be opened
   JudgeLog log;
   std::string problem;  // why the file is not judged
 };
@@ -131,10 +132,16 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
       return false;
     }
     std::error_code kind;
-    if (!it->is_regular_file(kind)) continue;
     Slot slot;
     slot.name = Utf8Of(it->path().filename());
-    slot.modified = it->last_write_time(kind);
+    if (it->is_directory(kind)) continue;
+    if (!it->is_regular_file(kind)) {
+      // A dangling link, a pipe, a device: never opened (a pipe would block).
+      slot.problem = "cannot be read (not a regular file); not judged";
+      slot.skip = true;
+    } else {
+      slot.modified = it->last_write_time(kind);
+    }
     slots.push_back(std::move(slot));
   }
   std::sort(slots.begin(), slots.end(),
@@ -144,6 +151,7 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
   auto work = [&]() {
     for (size_t k = next++; k < slots.size(); k = next++) {
       Slot& slot = slots[k];
+      if (slot.skip) continue;
       const std::string path = Utf8Of(PathOf(dir) / PathOf(slot.name));
       std::string bytes, why;
       if (!ReadFileBytes(path, &bytes, &why)) {
@@ -161,7 +169,7 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
       slot.contest = TagValue(log, "CONTEST");
       slot.no_callsign = TagValue(log, "CALLSIGN").empty();
       slot.log = ToJudgeLog(slot.name, log, checked);
-      if (slot.log.call.empty()) slot.problem = "no CALLSIGN: and no QSO lines; not judged";
+      if (slot.log.call.empty()) slot.problem = "no CALLSIGN: and no QSO line that gives a call; not judged";
     }
   };
   const int count = std::max(1, std::min(threads, static_cast<int>(slots.size())));

@@ -4,14 +4,16 @@
 # cross compiler, Wine (32-bit) and Xvfb, clang with its sanitizer and fuzzer
 # runtimes, gcc's sanitizer runtimes (scripts/sanitize.sh builds with the
 # system's c++), the header-only CLI11 and nlohmann-json of the contest robot
-# (the Windows build uses the same headers). Does nothing for packages already present.
+# (the Windows build uses the same headers), Chromium (the judge's results page
+# is checked in it, headless). Does nothing for packages already present.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev llvm g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 xvfb locales python3
           libgcc-12-dev libasan8 libubsan1 libtsan2
-          libcli11-dev nlohmann-json3-dev)
+          libcli11-dev nlohmann-json3-dev
+          chromium)
 
 missing=()
 for package in "${packages[@]}"; do

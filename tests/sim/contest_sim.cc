@@ -225,7 +225,7 @@ SimContest Simulate(const SimOptions& options) {
   auto draw_minute = [&]() {
     int pick = random.Below(hour_total), hour = 0;
     while (pick >= kHourRate[hour]) pick -= kHourRate[hour++];
-    return std::clamp(hour * 60 + random.Below(60), 2, 1436);
+    return std::clamp(hour * 60 + random.Below(60), 3, 1436);
   };
   auto draw_mode = [&]() {
     const int m = random.Below(100);
@@ -279,8 +279,9 @@ SimContest Simulate(const SimOptions& options) {
   const size_t first_count = qsos.size();
   for (size_t k = 0; k < first_count; ++k) {
     TrueQso& q = qsos[k];
-    q.jitter_a = random.Chance(0.25) ? 1 : 0;
-    q.jitter_b = random.Chance(0.25) ? 1 : 0;
+    // Two logs of one QSO differ by a minute or two (who logged it when).
+    q.jitter_a = random.Chance(0.25) ? 1 : random.Chance(0.1) ? 2 : 0;
+    q.jitter_b = random.Chance(0.25) ? 1 : random.Chance(0.1) ? 2 : 0;
     if (q.outside) continue;
     const Station& a = stations[q.a];
     const Station& b = stations[q.b];

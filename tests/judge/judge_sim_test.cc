@@ -1,0 +1,224 @@
+// The judge against simulated contests with known truth: every line of
+// qsos.csv, as the command writes it, against the verdict the simulator
+// injected, with precision and recall printed per verdict. Also the
+// simulator's determinism and the judge's small pure parts.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "robot/judge_command.h"
+#include "robot/judge_engine.h"
+#include "robot/judge_report.h"
+#include "tests/sim/contest_sim.h"
+
+namespace velkaro::robot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Cells of CSV text (quoted cells with doubled quotes, CR LF rows).
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string cell;
+  bool quoted = false, was_quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') cell += '"', ++i;
+      else if (c == '"') quoted = false;
+      else cell += c;
+    } else if (c == '"') {
+      quoted = was_quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(cell), cell.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      rows.back().push_back(cell), cell.clear();
+      rows.emplace_back();
+      ++i;
+    } else {
+      cell += c;
+    }
+  }
+  (void)was_quoted;
+  if (!cell.empty() || !rows.back().empty()) rows.back().push_back(cell);
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name)
+      : path_(fs::temp_directory_path() / ("velkaro-judge-" + name + "-" +
+                                           std::to_string(::testing::UnitTest::GetInstance()
+                                                              ->random_seed()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+constexpr std::array<const char*, kVerdictCount> kVerdicts = {
+    "ok", "unique", "busted-call", "busted-exchange", "nil", "dupe", "outside-period", "invalid"};
+
+struct Tally {
+  std::map<std::string, long> truth, judged, right;
+  int shown = 0;  // mismatches printed
+};
+
+// Simulates, judges through RunJudge and tallies qsos.csv against the truth.
+void JudgeSimulated(const sim::SimOptions& options, const std::string& name, Tally* tally) {
+  const sim::SimContest contest = sim::Simulate(options);
+  ScratchDir dir(name);
+  std::string error;
+  ASSERT_TRUE(sim::WriteContest(contest, dir / "logs", dir / "velkar.dat", &error)) << error;
+  JudgeCommandOptions command;
+  command.log_dir = dir / "logs";
+  command.out_dir = dir / "out";
+  if (options.stations_listed) command.stations = dir / "velkar.dat";
+  std::ostringstream messages;
+  ASSERT_EQ(RunJudge(command, messages), 0) << messages.str();
+  const auto rows = ParseCsv(ReadAll(dir / "out/qsos.csv"));
+  ASSERT_FALSE(rows.empty());
+  std::map<std::pair<std::string, int>, std::string> judged;
+  for (size_t r = 1; r < rows.size(); ++r) {
+    ASSERT_EQ(rows[r].size(), 12u) << r;
+    judged[{rows[r][0], std::stoi(rows[r][1])}] = rows[r][7];
+  }
+  ASSERT_EQ(judged.size(), contest.truth.size());
+  for (const sim::SimTruth& t : contest.truth) {
+    const auto it = judged.find({t.log, t.line});
+    ASSERT_NE(it, judged.end()) << t.log << ":" << t.line;
+    ++tally->truth[t.verdict];
+    ++tally->judged[it->second];
+    if (it->second == t.verdict) ++tally->right[t.verdict];
+    else if (++tally->shown <= 15)
+      std::printf("  %s line %d: judged %s, injected %s\n", t.log.c_str(), t.line,
+                  it->second.c_str(), t.verdict.c_str());
+  }
+}
+
+void Report(const char* title, const Tally& tally) {
+  std::printf("%s\n%-16s %8s %8s %10s %8s\n", title, "verdict", "truth", "judged", "precision",
+              "recall");
+  for (const char* v : kVerdicts) {
+    const long truth = tally.truth.count(v) ? tally.truth.at(v) : 0;
+    const long judged = tally.judged.count(v) ? tally.judged.at(v) : 0;
+    const long right = tally.right.count(v) ? tally.right.at(v) : 0;
+    const double precision = judged ? static_cast<double>(right) / static_cast<double>(judged) : 1;
+    const double recall = truth ? static_cast<double>(right) / static_cast<double>(truth) : 1;
+    std::printf("%-16s %8ld %8ld %9.2f%% %7.2f%%\n", v, truth, judged, 100 * precision,
+                100 * recall);
+    EXPECT_GT(truth, 0) << v << " never injected";
+    EXPECT_GE(precision, 0.99) << v;
+    EXPECT_GE(recall, 0.99) << v;
+  }
+}
+
+TEST(JudgeSim, EveryInjectedFaultGetsItsVerdict) {
+  Tally tally;
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    sim::SimOptions options;
+    options.seed = seed;
+    options.stations = 120;
+    options.qsos_per_log = 150;
+    JudgeSimulated(options, "sim" + std::to_string(seed), &tally);
+  }
+  Report("Simulated contests, default rules (3 x 120 stations):", tally);
+}
+
+TEST(JudgeSim, WrongClocksUpTo15MinutesAreCorrected) {
+  Tally tally;
+  sim::SimOptions options;
+  options.seed = 7;
+  options.stations = 100;
+  options.qsos_per_log = 120;
+  options.clock_share = 0.6;
+  options.max_clock_offset = 15;
+  JudgeSimulated(options, "clock", &tally);
+  Report("Simulated contest, 60% of the logs with clocks off by 3 to 15 minutes:", tally);
+}
+
+TEST(JudgeSim, WithoutTheStationListPwCountsByTheLogs) {
+  Tally tally;
+  sim::SimOptions options;
+  options.seed = 11;
+  options.stations = 100;
+  options.stations_listed = false;
+  JudgeSimulated(options, "nolist", &tally);
+  Report("Simulated contest judged without --stations:", tally);
+}
+
+TEST(ContestSim, SameSeedSameContest) {
+  sim::SimOptions options;
+  options.stations = 40;
+  options.qsos_per_log = 60;
+  const sim::SimContest a = sim::Simulate(options), b = sim::Simulate(options);
+  ASSERT_EQ(a.logs.size(), b.logs.size());
+  for (size_t i = 0; i < a.logs.size(); ++i) EXPECT_EQ(a.logs[i].text, b.logs[i].text);
+  options.seed = 2;
+  const sim::SimContest c = sim::Simulate(options);
+  EXPECT_NE(a.logs[0].text, c.logs[0].text);
+}
+
+TEST(JudgeEngine, CloseCalls) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool close;
+  };
+  const Case cases[] = {
+      {"R3AB", "R3AC", true},    {"R3AB", "R3ABC", true},  {"R3AB", "R3B", true},
+      {"R3AB", "R3BA", true},    {"R3AB", "3RAB", true},   {"R3AB", "R3AB", false},
+      {"R3AB", "R4AC", false},   {"R3AB", "R3ABCD", false}, {"R3AB", "RA3B", true},
+      {"UA3VLK", "UA3VKL", true}, {"UA3VLK", "UA3LVK", true}, {"UA3VLK", "UA3KLV", false},
+      {"R3AB", "XR3AB", true},   {"R3AB", "R3BAX", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsCloseCall(c.a, c.b), c.close) << c.a << " " << c.b;
+    EXPECT_EQ(IsCloseCall(c.b, c.a), c.close) << c.b << " " << c.a;
+  }
+}
+
+TEST(JudgeReport, CsvCellsKeepTheirColumnsAndNeverReadAsFormulas) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"R3AB", "\"R3AB\""},
+      {"", "\"\""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"=1+2", "\"'=1+2\""},
+      {"+7", "\"'+7\""},
+      {"-R3AB", "\"'-R3AB\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\tx", "\"'\tx\""},
+      {"a=b", "\"a=b\""},
+  };
+  for (const auto& [text, cell] : cases) EXPECT_EQ(CsvText(text), cell) << text;
+  EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"),
+            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+}  // namespace
+}  // namespace velkaro::robot
