@@ -31,6 +31,7 @@ add_library(velkaro SHARED
 # shipped binary (the tools get it in cmake/package.cmake).
 add_library(velkaro_xp_imports OBJECT port/win32_xp_imports.cc)
 target_compile_definitions(velkaro_xp_imports PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501)
+target_include_directories(velkaro_xp_imports PRIVATE ${PROJECT_SOURCE_DIR})
 
 target_link_libraries(velkaro PRIVATE velkaro_port_win32 velkaro_xp_imports)
 target_include_directories(velkaro PRIVATE ${VELKARO_RESOURCES})

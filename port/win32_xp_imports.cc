@@ -13,23 +13,24 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
+
+#include "port/tick_count64.h"
+
 namespace {
 
 using TickCountFunction = ULONGLONG(WINAPI*)();
 
-// High half: how often the 32-bit count has wrapped; low half: the last
-// 32-bit count seen. Any call within 49.7 days of the previous one keeps it
-// right.
+// The last count returned (port/tick_count64.h); any call within 49.7 days
+// of the previous one keeps it right.
 volatile LONGLONG last_tick = 0;
 
 ULONGLONG WINAPI ExtendedTickCount() {
   for (;;) {
     // The compare-exchange is the cmpxchg8b instruction, not a kernel32 call.
     const LONGLONG seen = InterlockedCompareExchange64(&last_tick, 0, 0);
-    const DWORD now = ::GetTickCount();
-    ULONGLONG wraps = static_cast<ULONGLONG>(seen) & 0xFFFFFFFF00000000ULL;
-    if (now < static_cast<DWORD>(seen)) wraps += 0x100000000ULL;
-    const LONGLONG next = static_cast<LONGLONG>(wraps | now);
+    const LONGLONG next = static_cast<LONGLONG>(
+        velkaro::win32::ExtendTickCount(static_cast<uint64_t>(seen), ::GetTickCount()));
     if (InterlockedCompareExchange64(&last_tick, next, seen) == seen) {
       return static_cast<ULONGLONG>(next);
     }
