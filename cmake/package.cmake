@@ -29,7 +29,8 @@ configure_file(${PROJECT_SOURCE_DIR}/package/guide_en.txt.in
                "${VELKARO_GUIDE_DIR}/${VELKARO_GUIDE_EN}" @ONLY NEWLINE_STYLE CRLF)
 
 # Run at the end of the configuration, when the tools' targets exist: the
-# programs that ship also link the XP stand-ins (port/win32_xp_imports.cc).
+# programs that ship are compiled for XP's API level, like the DLL, and link
+# the XP stand-ins (port/win32_xp_imports.cc).
 function(velkaro_add_release_package)
   set(stage ${VELKARO_PACKAGE_STAGE})
   set(programs velkaro-replay)
@@ -38,6 +39,7 @@ function(velkaro_add_release_package)
   endif()
   set(copy_programs)
   foreach(program IN LISTS programs)
+    target_compile_definitions(${program} PRIVATE _WIN32_WINNT=0x0501 WINVER=0x0501)
     target_link_libraries(${program} PRIVATE velkaro_xp_imports)
     list(APPEND copy_programs
          COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${program}> ${stage}/Velkaro/)
