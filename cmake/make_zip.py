@@ -6,7 +6,9 @@ Usage: make_zip.py --output FILE.zip FOLDER
 Every file and folder under FOLDER goes in under its path relative to FOLDER,
 in sorted order, deflated. A name that is not plain ASCII is stored as UTF-8
 with the zip's UTF-8 flag (general purpose bit 11) set, so unpackers that
-honour it (Windows 7 and later, 7-Zip, Info-ZIP, libarchive) show it right.
+honour it (7-Zip, WinRAR, Info-ZIP unzip, libarchive, the Compressed Folders
+of recent Windows 10 and 11) show it right. The Compressed Folders of older
+Windows ignore the flag and read names in the OEM code page.
 """
 
 import argparse
