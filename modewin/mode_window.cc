@@ -13,17 +13,16 @@ constexpr int kPollMilliseconds = 20;
 
 }  // namespace
 
-std::vector<std::string> CommandsForButton(int control_id) {
-  switch (control_id) {
-    case kButtonCw:
+std::vector<std::string> CommandsForButton(ModeButton button) {
+  switch (button) {
+    case ModeButton::kCw:
       return {"<MODE:CW>"};
-    case kButtonSsb:
+    case ModeButton::kSsb:
       return {"<MODE:SSB>"};
-    case kButtonRtty45:
+    case ModeButton::kRtty45:
       return {"<MODE:RTTY>", "<BAUDRATE:45.45>"};
-    default:
-      return {};
   }
+  return {};
 }
 
 std::string PositionText(int edge) {
@@ -57,8 +56,8 @@ void baud::PointerOver(int left, int top) {
   }
 }
 
-void baud::Clicked(int control_id) {
-  const std::vector<std::string> commands = CommandsForButton(control_id);
+void baud::Clicked(ModeButton button) {
+  const std::vector<std::string> commands = CommandsForButton(button);
   // Bound to the host for this click only.
   std::unique_ptr<HostSession> host_driver = control_.platform_.OpenHostSession();
   if (!host_driver || !host_driver->Connected()) return;

@@ -18,8 +18,9 @@
 
 namespace velkaro {
 
-// The commands a button sends, in order; empty for an unknown id.
-std::vector<std::string> CommandsForButton(int control_id);
+// The commands a button sends, in order; empty for a value that names no
+// button.
+std::vector<std::string> CommandsForButton(ModeButton button);
 
 // Decimal text of a window edge for "baud_x"/"baud_y". The key holds at most
 // four characters; an edge beyond -999..9999 is stored clamped to that range,
@@ -37,7 +38,7 @@ class baud final : public ModeWindowEvents {
   bool Opened(void* window) override;
   void InitialPosition(int* left, int* top) override;
   void PointerOver(int left, int top) override;
-  void Clicked(int control_id) override;
+  void Clicked(ModeButton button) override;
 
  private:
   ModeWindowControl& control_;

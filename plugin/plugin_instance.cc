@@ -1,6 +1,7 @@
 // The process's one set of plug-in objects, served by the build's port.
 
 #include "plugin/plugin_state.h"
+#include "port/library_life.h"
 
 #if defined(__GLIBCXX__)
 // Frees the C++ runtime's reserve for exceptions thrown when memory has run
@@ -18,6 +19,10 @@ PluginState& TheState() {
   static PluginState state(DefaultPlatform());
   return state;
 }
+
+bool LibraryLoaded() { return TheState().TheApp.InitInstance(); }
+
+void LibraryUnloading() { TheState().TheApp.ExitInstance(); }
 
 namespace {
 

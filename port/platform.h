@@ -32,40 +32,38 @@ using FileVersion = std::array<uint16_t, 4>;
 // The seventeen fields of the Cabrillo header form, as the operator sees them.
 // Combo boxes carry their edit text.
 struct HeaderFormFields {
-  std::string contest;               // 1009
-  std::string callsign;              // 1010
-  std::string claimed;               // 1008
-  std::string category_operator;     // 1013 (combo)
-  std::string location;              // 1121
-  std::string category_band;         // 1118 (combo, disabled)
-  std::string category_mode;         // 1123 (combo)
-  std::string category_transmitter;  // 1122 (combo, disabled)
-  std::string name;                  // 1007
-  std::string address;               // 1002
-  std::string city;                  // 1003
-  std::string postal_code;           // 1011
-  std::string country;               // 1012
-  std::string operators;             // 1006
-  std::string club;                  // 1005
-  std::string soapbox;               // 1001 (multi-line, CR LF between lines)
-  std::string email;                 // 1004
+  std::string contest;
+  std::string callsign;
+  std::string claimed;
+  std::string category_operator;  // combo
+  std::string location;
+  std::string category_band;  // combo, disabled
+  std::string category_mode;  // combo
+  std::string category_transmitter;  // combo, disabled
+  std::string name;
+  std::string address;
+  std::string city;
+  std::string postal_code;
+  std::string country;
+  std::string operators;
+  std::string club;
+  std::string soapbox;  // multi-line, CR LF between lines
+  std::string email;
 
   bool operator==(const HeaderFormFields&) const = default;
 };
 
 enum class FormResult { kOk, kCancel, kFailed };
 
-// Control ids of the mode-switch window's buttons.
-inline constexpr int kButtonRtty45 = 1003;
-inline constexpr int kButtonCw = 1004;
-inline constexpr int kButtonSsb = 1005;
+// The buttons of the mode-switch window.
+enum class ModeButton { kCw, kSsb, kRtty45 };
 
 // What the mode-switch window reports to the portable logic, on the window's
 // own thread.
 class ModeWindowEvents {
  public:
   virtual ~ModeWindowEvents() = default;
-  // The window exists; `window` identifies it for CloseModeWindow. Returns
+  // The window exists; `window` identifies it for Platform::CloseWindow. Returns
   // false when a close was requested before the window existed: the window
   // then ends at once.
   virtual bool Opened(void* window) = 0;
@@ -74,7 +72,7 @@ class ModeWindowEvents {
   // The mouse pointer moved over the window whose corner is now here.
   virtual void PointerOver(int left, int top) = 0;
   // A button was clicked.
-  virtual void Clicked(int control_id) = 0;
+  virtual void Clicked(ModeButton button) = 0;
 };
 
 // One click's connection to the host's automation object. Created and
@@ -149,7 +147,8 @@ class Platform {
   // Asks the window to close and waits until its thread handled the request.
   virtual void CloseWindow(void* window) = 0;
 
-  // Connects to the running host for one click (never null).
+  // Connects to the running host for one click. The ports never return null;
+  // a caller still treats null as a host that was not found.
   virtual std::unique_ptr<HostSession> OpenHostSession() = 0;
 
   virtual void Sleep(int milliseconds) = 0;

@@ -3,6 +3,7 @@
 // ModeWindowEvents; nothing thrown there may cross the dialog manager.
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "port/platform_win32.h"
@@ -27,6 +28,19 @@ struct ModeWindow {
 
 ModeWindow* WindowOf(HWND dialog) {
   return reinterpret_cast<ModeWindow*>(::GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+// The button a control id of dialog 107 names.
+std::optional<ModeButton> ButtonOf(int id) {
+  switch (id) {
+    case IDC_CW:
+      return ModeButton::kCw;
+    case IDC_SSB:
+      return ModeButton::kSsb;
+    case IDC_RTTY45:
+      return ModeButton::kRtty45;
+  }
+  return std::nullopt;
 }
 
 void StartUp(HWND dialog, ModeWindow* window) {
@@ -82,8 +96,8 @@ INT_PTR CALLBACK ModeWindowProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       case WM_COMMAND: {
         const int id = LOWORD(wparam);
         if (HIWORD(wparam) != BN_CLICKED) return FALSE;
-        if (id == kButtonCw || id == kButtonSsb || id == kButtonRtty45) {
-          if (ModeWindow* window = WindowOf(dialog)) window->events->Clicked(id);
+        if (const std::optional<ModeButton> button = ButtonOf(id)) {
+          if (ModeWindow* window = WindowOf(dialog)) window->events->Clicked(*button);
           return TRUE;
         }
         if (id == IDCANCEL || id == IDOK) {

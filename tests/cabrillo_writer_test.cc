@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cabrillo/session.h"
+#include "port/platform_wrapper.h"
 #include "test_support.h"
 
 namespace velkaro {
@@ -206,8 +207,9 @@ TEST_F(CabrilloFileTest, AFileThatCannotBeWrittenIsSkippedSilently) {
 }
 
 // A platform whose executables carry known versions.
-class VersionedPlatform : public testing::FakePlatform {
+class VersionedPlatform : public PlatformWrapper {
  public:
+  using PlatformWrapper::PlatformWrapper;
   std::optional<FileVersion> GetFileVersion(const std::string& path) override {
     asked.push_back(path);
     if (path == "Zelvo2.exe") return FileVersion{2, 20, 0, 0};
@@ -218,7 +220,7 @@ class VersionedPlatform : public testing::FakePlatform {
 };
 
 TEST_F(CabrilloFileTest, VersionComesFromZelvo2WhenItExistsElseZelvo3) {
-  VersionedPlatform platform;
+  VersionedPlatform platform(platform_);
   EXPECT_EQ(HostVersionText(platform), "3.1.2");
   testing::WriteBytes("Zelvo2.exe", "MZ");
   EXPECT_EQ(HostVersionText(platform), "2.20");

@@ -20,11 +20,11 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ModeWindowTest, CommandTable) {
-  EXPECT_EQ(CommandsForButton(kButtonCw), (std::vector<std::string>{"<MODE:CW>"}));
-  EXPECT_EQ(CommandsForButton(kButtonSsb), (std::vector<std::string>{"<MODE:SSB>"}));
-  EXPECT_EQ(CommandsForButton(kButtonRtty45),
+  EXPECT_EQ(CommandsForButton(ModeButton::kCw), (std::vector<std::string>{"<MODE:CW>"}));
+  EXPECT_EQ(CommandsForButton(ModeButton::kSsb), (std::vector<std::string>{"<MODE:SSB>"}));
+  EXPECT_EQ(CommandsForButton(ModeButton::kRtty45),
             (std::vector<std::string>{"<MODE:RTTY>", "<BAUDRATE:45.45>"}));
-  EXPECT_TRUE(CommandsForButton(1).empty());
+  EXPECT_TRUE(CommandsForButton(static_cast<ModeButton>(99)).empty());
 }
 
 TEST(ModeWindowTest, PositionTextStaysAFourCharacterInteger) {
@@ -202,7 +202,7 @@ TEST_F(ModeWindowControlTest, APositionIsWrittenOnlyWhenAnEdgeChanged) {
 
 TEST_F(ModeWindowControlTest, ClicksSendTheButtonsCommands) {
   Open();
-  for (int button : {kButtonCw, kButtonSsb, kButtonRtty45}) {
+  for (ModeButton button : {ModeButton::kCw, ModeButton::kSsb, ModeButton::kRtty45}) {
     platform_.OnWindow([button](ModeWindowEvents* e) { e->Clicked(button); });
   }
   EXPECT_EQ(platform_.sent,
@@ -215,7 +215,7 @@ TEST_F(ModeWindowControlTest, ClicksSendTheButtonsCommands) {
 TEST_F(ModeWindowControlTest, AFailedCommandShowsAnErrorAndStopsTheClick) {
   Open();
   platform_.fail_at = 1;
-  platform_.OnWindow([](ModeWindowEvents* e) { e->Clicked(kButtonRtty45); });
+  platform_.OnWindow([](ModeWindowEvents* e) { e->Clicked(ModeButton::kRtty45); });
   EXPECT_EQ(platform_.sent, (std::vector<std::string>{"<MODE:RTTY>"}));
   EXPECT_EQ(platform_.errors, (std::vector<std::string>{"method failed"}));
   EXPECT_EQ(platform_.sessions_closed, 1);  // released all the same
@@ -227,11 +227,11 @@ TEST_F(ModeWindowControlTest, AFailedCommandShowsAnErrorAndStopsTheClick) {
 TEST_F(ModeWindowControlTest, NoHostSendsNothingAndShowsNothing) {
   Open();
   platform_.host_running = false;
-  platform_.OnWindow([](ModeWindowEvents* e) { e->Clicked(kButtonCw); });
+  platform_.OnWindow([](ModeWindowEvents* e) { e->Clicked(ModeButton::kCw); });
   EXPECT_TRUE(platform_.sent.empty());
   EXPECT_TRUE(platform_.errors.empty());
   platform_.host_running = true;  // a later click after the host started works
-  platform_.OnWindow([](ModeWindowEvents* e) { e->Clicked(kButtonCw); });
+  platform_.OnWindow([](ModeWindowEvents* e) { e->Clicked(ModeButton::kCw); });
   EXPECT_EQ(platform_.sent, (std::vector<std::string>{"<MODE:CW>"}));
 }
 

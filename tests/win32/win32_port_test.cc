@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cabrillo/cabrillo_writer.h"
 #include "tests/win32/plugin_host.h"
 
 // After <windows.h> and before the port's header: undoes the macros that
@@ -11,6 +12,7 @@
 // clang-format off
 #include "port/win32_api.h"
 #include "port/platform_win32.h"
+#include "port/platform_wrapper.h"
 // clang-format on
 
 namespace velkaro::wintest {
@@ -110,6 +112,33 @@ TEST_F(Win32PortTest, FileVersionOfProgramsFoundByName) {
   EXPECT_TRUE(port_.GetFileVersion("kernel32.dll").has_value());
   EXPECT_FALSE(port_.GetFileVersion("Zelvo9.exe").has_value());
   EXPECT_FALSE(port_.GetFileVersion(self).has_value());  // no version record
+}
+
+// The Win32 port with one operation replaced: the Cabrillo export meets a
+// refused replacement and leaves the old file, while the version lookup and
+// the profile strings still run on the port.
+class RefusedReplacement : public PlatformWrapper {
+ public:
+  using PlatformWrapper::PlatformWrapper;
+  bool ReplaceFileParts(const std::string&, std::span<const std::string_view>) override {
+    ++refused;
+    return false;
+  }
+  int refused = 0;
+};
+
+TEST_F(Win32PortTest, AWrapperReplacesOneOperationOfThePort) {
+  RefusedReplacement platform(port_);
+  ASSERT_TRUE(port_.ReplaceFile("log.cbr", "old log"));
+  ContestSession session;
+  session.fileStem = "log";
+  WriteCabrilloLog(platform, session, 7);
+  EXPECT_EQ(platform.refused, 1);
+  EXPECT_EQ(FileBytes("log.cbr"), "old log");
+  EXPECT_FALSE(FileExists("log.cbr.velkaro-new"));
+  EXPECT_TRUE(platform.GetFileVersion("kernel32.dll").has_value());
+  platform.WriteProfileString("Settings", "Claimed", "7", "Plugins\\Velkaro.ini");
+  EXPECT_EQ(FileBytes("Plugins\\Velkaro.ini"), "[Settings]\r\nClaimed=7\r\n");
 }
 
 }  // namespace
