@@ -60,10 +60,11 @@ class Win32Platform final : public Platform {
   FormResult ShowHeaderForm(HeaderFormFields* fields) override;
   // Threads start in a small routine outside the library (see
   // win32_threads.cc), so that unloading never leaves a thread to run code
-  // that is gone. StartThread returns once the new thread's window is up
-  // (or the thread ended, or 10 s passed): while a window is being created
-  // its thread needs the loader lock, which an unload holds while it waits
-  // for the window to close.
+  // that is gone. StartThread returns once the new thread's window is up:
+  // shown, painted and past the messages its show brought (or the thread
+  // ended, or 10 s passed). Until then its thread needs the loader lock,
+  // which an unload holds while it waits for the window to close; see
+  // win32_mode_window.cc.
   bool StartThread(void (*body)(void*), void* argument) override;
   bool ThreadRunning() override;
   void WaitForThreads() override;
@@ -72,8 +73,8 @@ class Win32Platform final : public Platform {
   std::unique_ptr<HostSession> OpenHostSession() override;
   void Sleep(int milliseconds) override;
 
-  // Called on the window's thread once its window is up and painted, or once
-  // it runs no window; releases StartThread.
+  // Called on the window's thread once its window is up, or once it runs no
+  // window; releases StartThread.
   void WindowSettled();
 
  private:

@@ -16,14 +16,35 @@ namespace {
 constexpr COLORREF kBackground = RGB(255, 250, 198);
 constexpr COLORREF kText = RGB(0, 0, 0);
 
-// Posted to itself at start-up: handled once the dialog manager has shown
-// the window and runs its loop.
+// Why the host's reset waits for the window, and for how long.
+//
+// An unload (FreeLibrary, DLL_PROCESS_DETACH) holds the loader lock while it
+// closes this window and waits for it. The window's thread must therefore
+// never need that lock once the reset has returned, or the unload waits for
+// a thread that waits for the unload. Opening a window needs it in several
+// one-time steps: the first activation loads the input method (imm32 loads
+// its IME module and looks up its functions), and the first time a window is
+// shown, its frame painting looks up modules. The dialog manager shows a
+// dialog only when its message queue first runs empty, after WM_INITDIALOG
+// and after anything posted there, so the window is not up when its start-up
+// ends. It is up once the show has completed (WM_WINDOWPOSCHANGED with
+// SWP_SHOWWINDOW, sent after the frame was painted), its client area has
+// been painted, and its queue has run empty with nothing new arriving: only
+// then does the thread release the reset (Win32Platform::WindowSettled).
+// After that the window's thread waits in its message loop, and handling a
+// close request needs the lock no more.
 constexpr UINT kSettled = WM_APP + 1;
+// Rounds of the message loop the window is given to drain what the show
+// brought (activation, focus, the display's events) before it counts as up,
+// and the most it is given while messages keep arriving.
+constexpr WPARAM kQuietRounds = 2;
+constexpr WPARAM kMostRounds = 20;
 
 struct ModeWindow {
   ModeWindowEvents* events;
   Win32Platform* platform;
   HBRUSH brush = nullptr;
+  bool shown = false;  // the first show has completed and kSettled is posted
 };
 
 ModeWindow* WindowOf(HWND dialog) {
@@ -59,7 +80,19 @@ void StartUp(HWND dialog, ModeWindow* window) {
   HICON icon = ::LoadIconA(static_cast<HINSTANCE>(win32::ResourceModule()),
                            MAKEINTRESOURCEA(IDI_BAUD));
   ::SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  ::PostMessageA(dialog, kSettled, 0, 0);
+}
+
+// One round of waiting until the window is up: paints what is still unpainted
+// and goes round the loop again while messages are queued, or for the first
+// quiet rounds; then releases the reset.
+void SettleRound(HWND dialog, ModeWindow* window, WPARAM round) {
+  ::UpdateWindow(dialog);
+  const bool busy = HIWORD(::GetQueueStatus(QS_ALLINPUT)) != 0;
+  if (round + 1 < kMostRounds && (busy || round + 1 < kQuietRounds) &&
+      ::PostMessageA(dialog, kSettled, round + 1, 0)) {
+    return;
+  }
+  window->platform->WindowSettled();
 }
 
 INT_PTR CALLBACK ModeWindowProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -109,9 +142,19 @@ INT_PTR CALLBACK ModeWindowProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       case WM_CLOSE:
         ::EndDialog(dialog, IDCANCEL);
         return TRUE;
+      case WM_WINDOWPOSCHANGED: {
+        const auto* change = reinterpret_cast<const WINDOWPOS*>(lparam);
+        ModeWindow* window = WindowOf(dialog);
+        if (window != nullptr && !window->shown && (change->flags & SWP_SHOWWINDOW)) {
+          window->shown = true;
+          // Without the message, RunModeWindow releases the reset when the
+          // dialog ends.
+          ::PostMessageA(dialog, kSettled, 0, 0);
+        }
+        return FALSE;
+      }
       case kSettled:
-        ::UpdateWindow(dialog);
-        if (ModeWindow* window = WindowOf(dialog)) window->platform->WindowSettled();
+        if (ModeWindow* window = WindowOf(dialog)) SettleRound(dialog, window, wparam);
         return TRUE;
     }
   } catch (...) {

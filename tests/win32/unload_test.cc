@@ -1,7 +1,8 @@
 // Unloading the DLL while its mode-switch window thread is starting, opening
 // or open: FreeLibrary must close the window and return, and no thread may
 // run the unloaded code afterwards (a crash ends the process under Wine with
-// a failure status). Also the process ending with the window open.
+// a failure status). Also the process ending with the window open or while
+// it opens.
 //
 // With --exit-mode the two ExitProcess cases end this process themselves;
 // ctest then judges the exit status.
@@ -42,6 +43,175 @@ class UnloadTest : public ::testing::Test {
  protected:
   ScratchFolder folder_{"unload"};
 };
+
+// Ends the process with status 3 when an unload takes longer than its limit.
+// The watching thread is running before the first unload: a thread started
+// while FreeLibrary holds the loader lock would not start before it is over.
+class UnloadWatchdog {
+ public:
+  UnloadWatchdog() {
+    armed_ = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    done_ = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    started_ = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    thread_ = ::CreateThread(nullptr, 0, &UnloadWatchdog::Watch, this, 0, nullptr);
+    ::WaitForSingleObject(started_, 10000);
+  }
+  ~UnloadWatchdog() {
+    stop_ = true;
+    ::SetEvent(armed_);
+    ::SetEvent(done_);
+    ::WaitForSingleObject(thread_, 10000);
+    for (HANDLE handle : {thread_, armed_, done_, started_}) ::CloseHandle(handle);
+  }
+
+  // FreeLibrary under watch; returns its milliseconds.
+  DWORD Free(HMODULE module, const char* what, int cycle) {
+    what_ = what;
+    cycle_ = cycle;
+    ::ResetEvent(done_);
+    ::SetEvent(armed_);
+    const DWORD start = ::GetTickCount();
+    ::FreeLibrary(module);
+    const DWORD took = ::GetTickCount() - start;
+    ::ResetEvent(armed_);
+    ::SetEvent(done_);
+    return took;
+  }
+
+ private:
+  static constexpr DWORD kLimitMs = 2000;
+
+  static DWORD WINAPI Watch(void* self) {
+    auto* dog = static_cast<UnloadWatchdog*>(self);
+    ::SetEvent(dog->started_);
+    while (!dog->stop_) {
+      ::WaitForSingleObject(dog->armed_, INFINITE);
+      if (dog->stop_) break;
+      if (::WaitForSingleObject(dog->done_, kLimitMs) == WAIT_TIMEOUT) {
+        std::fprintf(stderr,
+                     "FreeLibrary after %s still waiting after %lu ms, cycle %d\n",
+                     dog->what_, kLimitMs, dog->cycle_);
+        std::fflush(stderr);
+        ::TerminateProcess(::GetCurrentProcess(), 3);
+      }
+      // Wait for the next arming.
+      while (!dog->stop_ && ::WaitForSingleObject(dog->armed_, 0) == WAIT_OBJECT_0 &&
+             ::WaitForSingleObject(dog->done_, 0) == WAIT_OBJECT_0) {
+        ::Sleep(1);
+      }
+    }
+    return 0;
+  }
+
+  HANDLE armed_;
+  HANDLE done_;
+  HANDLE started_;
+  HANDLE thread_;
+  volatile bool stop_ = false;
+  const char* volatile what_ = "";
+  volatile int cycle_ = 0;
+};
+
+// The entry points of a freshly loaded library.
+struct LoadedPlugin {
+  HMODULE module = ::LoadLibraryA(PluginPath().c_str());
+  ResetFn* reset = Find<ResetFn>("ResetStats0");
+  ResultFn* result = Find<ResultFn>("GetResult0");
+
+  template <typename Function>
+  Function* Find(const char* name) {
+    if (module == nullptr) return nullptr;
+    return reinterpret_cast<Function*>(
+        reinterpret_cast<void*>(::GetProcAddress(module, name)));
+  }
+  int Reset(int cabrillo) {
+    HostDate start{42152.5, 0};
+    HostDate end{42153.5, 0};
+    return reset("", cabrillo, "UA1RACE", &start, &end, "", "", "", "", "", "", "", "",
+                 "", "", 0, 0, 0, 0.0, 0.0, "", "", "");
+  }
+};
+
+// Confirms the Cabrillo header form with OK once it shows, on a thread of its
+// own, while the host's thread sits in ResetStats0.
+DWORD WINAPI ConfirmHeaderForm(void*) {
+  HWND form = WaitForWindow(kFormCaption, 20);
+  if (form == nullptr) return 1;
+  ::PostMessageA(form, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(form, IDOK)));
+  return 0;
+}
+
+// What the host does between loading the library and freeing it at once.
+enum class BeforeUnload { kReset, kTwoResets, kCabrilloReset, kResetAndResult };
+
+// These run in a process of their own (see CMakeLists.txt), which has shown
+// no window before, as a host that frees the plug-in right after starting a
+// contest: the window's first show and activation happen in that moment.
+void FreeRightAfter(BeforeUnload step, const char* what) {
+  UnloadWatchdog watchdog;
+  const int threads_before = ThreadsOfThisProcess();
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.reset, nullptr) << cycle;
+    ASSERT_NE(plugin.result, nullptr) << cycle;
+    const DWORD reset_start = ::GetTickCount();
+    switch (step) {
+      case BeforeUnload::kReset:
+        ASSERT_EQ(plugin.Reset(0), 1);
+        break;
+      case BeforeUnload::kTwoResets:
+        ASSERT_EQ(plugin.Reset(0), 1);
+        ASSERT_EQ(plugin.Reset(0), 1);
+        break;
+      case BeforeUnload::kCabrilloReset: {
+        HANDLE confirm =
+            ::CreateThread(nullptr, 0, &ConfirmHeaderForm, nullptr, 0, nullptr);
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_EQ(plugin.Reset(1), 1);
+        DWORD confirmed = 1;
+        ::WaitForSingleObject(confirm, 20000);
+        ::GetExitCodeThread(confirm, &confirmed);
+        ::CloseHandle(confirm);
+        ASSERT_EQ(confirmed, 0u) << "no header form, cycle " << cycle;
+        break;
+      }
+      case BeforeUnload::kResetAndResult: {
+        ASSERT_EQ(plugin.Reset(0), 1);
+        int points = 7;
+        ASSERT_NE(plugin.result(&points), nullptr);
+        EXPECT_EQ(points, 0);
+        break;
+      }
+    }
+    // The reset waited for the window's start, no longer (a hang shows here
+    // as a ctest timeout, a slow window as a failure).
+    if (step != BeforeUnload::kCabrilloReset) {
+      EXPECT_LT(::GetTickCount() - reset_start, 10000u) << cycle;
+    }
+    const DWORD took = watchdog.Free(plugin.module, what, cycle);
+    EXPECT_LT(took, 2000u) << cycle;
+    EXPECT_TRUE(WindowsNamed(kModeWindowCaption).empty()) << "left open, cycle " << cycle;
+    // A thread left in unloaded code would crash the process by now.
+    ::Sleep(300);
+  }
+  EXPECT_TRUE(WaitFor([&] { return ThreadsOfThisProcess() <= threads_before; }))
+      << ThreadsOfThisProcess() << " threads, " << threads_before << " before";
+}
+
+TEST_F(UnloadTest, FreeRightAfterReset) { FreeRightAfter(BeforeUnload::kReset, "reset"); }
+
+TEST_F(UnloadTest, FreeRightAfterTwoResets) {
+  FreeRightAfter(BeforeUnload::kTwoResets, "two resets");
+}
+
+TEST_F(UnloadTest, FreeRightAfterCabrilloReset) {
+  FreeRightAfter(BeforeUnload::kCabrilloReset, "a reset with the header form");
+}
+
+TEST_F(UnloadTest, FreeRightAfterResetAndResult) {
+  FreeRightAfter(BeforeUnload::kResetAndResult, "a reset and a result");
+}
 
 TEST_F(UnloadTest, TwoHundredCyclesOfLoadResetFree) {
   // A host has windows of its own before it loads plug-ins.
@@ -112,6 +282,30 @@ TEST_F(UnloadTest, ExitBeforeThreadStarted) {
         0.0, 0.0, "", "", "");
   std::fflush(nullptr);
   ::ExitProcess(0);
+}
+
+DWORD WINAPI ExitSoon(void*) {
+  ::Sleep(15);
+  std::fflush(nullptr);
+  ::ExitProcess(0);
+}
+
+TEST_F(UnloadTest, ExitWhileTheWindowOpens) {
+  if (!exit_mode) GTEST_SKIP() << "ends the process: run with --exit-mode";
+  HMODULE module = ::LoadLibraryA(PluginPath().c_str());
+  ASSERT_NE(module, nullptr);
+  auto reset = reinterpret_cast<ResetFn*>(
+      reinterpret_cast<void*>(::GetProcAddress(module, "ResetStats0")));
+  // Another thread of the host ends the process while the reset waits for
+  // the window to come up.
+  HANDLE exiter = ::CreateThread(nullptr, 0, &ExitSoon, nullptr, 0, nullptr);
+  ASSERT_NE(exiter, nullptr);
+  HostDate start{42152.5, 0};
+  reset("", 0, "UA1AAA", &start, &start, "", "", "", "", "", "", "", "", "", "", 0, 0, 0,
+        0.0, 0.0, "", "", "");
+  // The reset may have returned first; the exit comes all the same.
+  ::WaitForSingleObject(exiter, 10000);
+  ADD_FAILURE() << "the process did not end";
 }
 
 }  // namespace
