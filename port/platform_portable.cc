@@ -1,5 +1,7 @@
 #include "port/platform_portable.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +49,18 @@ bool ReadAll(const std::string& path, std::string* bytes) {
   std::fclose(file);
   if (ok) bytes->swap(data);
   return ok;
+}
+
+// A file that exists and that this process may not write: its owner's write
+// permission is off (as Wine shows a read-only file) or the system refuses
+// writing. Windows neither replaces nor rewrites a read-only file, while a
+// rename over it here would need only the folder's permission.
+bool IsReadOnlyFile(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) return false;
+  if ((status.permissions() & fs::perms::owner_write) == fs::perms::none) return true;
+  return ::access(path.c_str(), W_OK) != 0;
 }
 
 class NoHost final : public HostSession {
@@ -99,6 +113,7 @@ bool PortablePlatform::ReplaceFileParts(const std::string& path,
   // Only C calls once the temporary file exists: nothing in between may run
   // out of memory and leave it behind.
   const std::string target = NativePath(path);
+  if (IsReadOnlyFile(target)) return false;  // it stays as it was
   const std::string temporary = target + ".velkaro-new";
   if (!WriteAll(temporary, parts, "wb")) {
     std::remove(temporary.c_str());

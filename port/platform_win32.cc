@@ -118,9 +118,24 @@ std::string Win32Platform::GetProfileString(const std::string& section,
   return std::string(buffer, length);
 }
 
+namespace {
+
+// Windows refuses to replace or rewrite a read-only file; the port says so
+// itself rather than rely on every layer below to refuse (Wine's rename and
+// profile writes do not).
+bool IsReadOnlyFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+}  // namespace
+
 void Win32Platform::WriteProfileString(const std::string& section, const std::string& key,
                                        const std::string& value,
                                        const std::string& path) {
+  if (IsReadOnlyFile(win32::FullPath(path))) return;
   ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
                                win32::FullPath(path).c_str());
 }
@@ -140,6 +155,7 @@ bool Win32Platform::WriteToFile(const std::string& path, const std::string& byte
 
 bool Win32Platform::ReplaceFileParts(const std::string& path,
                                      std::span<const std::string_view> parts) {
+  if (IsReadOnlyFile(path)) return false;  // it stays as it was
   const std::string temporary = path + ".velkaro-new";
   bool done = win32::WriteWholeFile(temporary, parts, /*flush=*/true) &&
               ::MoveFileExA(temporary.c_str(), path.c_str(),

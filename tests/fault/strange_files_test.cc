@@ -184,6 +184,39 @@ TEST_F(StrangeFilesTest, ReadOnlyCurrentDirectory) {
   }
 }
 
+// Read-only files in a writable folder: the Cabrillo file and the settings
+// file stay as they were, byte for byte and read-only, though a replacement
+// by rename would be allowed; the contest itself goes on.
+TEST_F(StrangeFilesTest, ReadOnlyCabrilloAndSettingsFiles) {
+  fs::create_directories("Plugins");
+  const std::string old_ini = "[Settings]\r\nClaimed=5\r\nCategory=OLD\r\n";
+  WriteBytes("Plugins/Velkaro.ini", old_ini);
+  WriteBytes("N0CALL.cbr", "old log\r\n");
+  const fs::perms read_only = fs::perms::owner_read | fs::perms::group_read;
+  fs::permissions("Plugins/Velkaro.ini", read_only);
+  fs::permissions("N0CALL.cbr", read_only);
+
+  const std::vector<std::string> answers = HostContest();
+  EXPECT_EQ(answers.front(), "reset 1");
+  EXPECT_NE(answers[7].find("Total\t 3\t 4\t 1\t 1\t 0"), std::string::npos)
+      << answers[7];
+  EXPECT_EQ(ReadBytes("Plugins/Velkaro.ini"), old_ini);
+  EXPECT_EQ(ReadBytes("N0CALL.cbr"), "old log\r\n");
+  for (const char* file : {"Plugins/Velkaro.ini", "N0CALL.cbr"}) {
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, read_only) << file;
+  }
+  EXPECT_TRUE(TemporaryFiles(dir()).empty());
+  EXPECT_TRUE(TemporaryFiles(dir() / "Plugins").empty());
+
+  // Writable again, the next result writes both.
+  fs::permissions("Plugins/Velkaro.ini", fs::perms::owner_all);
+  fs::permissions("N0CALL.cbr", fs::perms::owner_all);
+  int points = 0;
+  GetResult0(&points);
+  EXPECT_NE(ReadBytes("N0CALL.cbr"), "old log\r\n");
+  EXPECT_NE(ReadBytes("Plugins/Velkaro.ini").find("Claimed=3"), std::string::npos);
+}
+
 TEST_F(StrangeFilesTest, MillionLineStationList) {
   fs::create_directory("Plugins");
   {

@@ -44,6 +44,29 @@ TEST_F(Win32PortTest, RelativeSettingsPathLandsInTheCurrentFolder) {
   ::DeleteFileA("bare.ini");
 }
 
+// A read-only file is neither replaced nor rewritten in place: it keeps its
+// bytes and its attribute, and no temporary file is left beside it.
+TEST_F(Win32PortTest, ReadOnlyFilesStayAsTheyWere) {
+  ::CreateDirectoryA("Plugins", nullptr);
+  const std::string ini = "Plugins\\Velkaro.ini";
+  ASSERT_TRUE(port_.WriteToFile("log.cbr", "old log\r\n", /*truncate=*/true));
+  ASSERT_TRUE(port_.WriteToFile(ini, "[Settings]\r\nClaimed=5\r\n", /*truncate=*/true));
+  for (const std::string& file : {std::string("log.cbr"), ini}) {
+    ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
+  }
+
+  EXPECT_FALSE(port_.ReplaceFile("log.cbr", "new log\r\n"));
+  port_.WriteProfileString("Settings", "Claimed", "7", ini);
+  EXPECT_EQ(FileBytes("log.cbr"), "old log\r\n");
+  EXPECT_EQ(FileBytes(ini), "[Settings]\r\nClaimed=5\r\n");
+  EXPECT_FALSE(FileExists("log.cbr.velkaro-new"));
+  for (const std::string& file : {std::string("log.cbr"), ini}) {
+    EXPECT_NE(::GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << file;
+    ::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+  ::DeleteFileA(ini.c_str());
+}
+
 TEST_F(Win32PortTest, ReadsGiveAtMost99Bytes) {
   port_.WriteProfileString("Settings", "Long", std::string(150, 'q'),
                            "Plugins\\Velkaro.ini");
