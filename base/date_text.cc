@@ -59,7 +59,9 @@ bool SplitDayCount(double days, CalendarTime* out) {
 std::string FormatDateTime(const OleDate& date, const std::string& pattern) {
   if (date.status == OleDate::kNull) return std::string();
   CalendarTime t;
-  if (date.status != OleDate::kValid || !SplitDayCount(date.days, &t)) {
+  // Only the two statuses the record defines besides "valid" are special; a
+  // record with any other status value carries a day count like a valid one.
+  if (date.status == OleDate::kInvalid || !SplitDayCount(date.days, &t)) {
     return kInvalidDateText;
   }
   constexpr size_t kMaxLength = 255;

@@ -29,8 +29,9 @@ bool SplitDayCount(double days, CalendarTime* out);
 inline constexpr char kInvalidDateText[] = "Invalid DateTime";
 
 // Expands %Y %m %d %H %M in `pattern` (every other byte copied) into a text of
-// at most 255 bytes. A null record gives "", an invalid or unsplittable one
-// "Invalid DateTime". Example: 1.75 with "%Y-%m-%d %H%M" gives 1899-12-31 1800.
+// at most 255 bytes. A null record (status 2) gives "", an invalid one (status
+// 1) or an unsplittable day count "Invalid DateTime"; any other status value
+// is formatted like a valid record. Example: 1.75 with "%Y-%m-%d %H%M" gives 1899-12-31 1800.
 std::string FormatDateTime(const OleDate& date, const std::string& pattern);
 
 }  // namespace velkaro

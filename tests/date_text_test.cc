@@ -35,6 +35,10 @@ TEST(FormatDateTimeTest, Table) {
       {Valid(DayCount(2024, 12, 31) + 1.0 - 1e-9), "%Y-%m-%d %H%M", "2025-01-01 0000"},
       {OleDate{12345.5, OleDate::kInvalid}, "%Y-%m-%d %H%M", "Invalid DateTime"},
       {OleDate{12345.5, OleDate::kNull}, "%Y-%m-%d %H%M", ""},
+      // A status the record does not define is neither null nor invalid.
+      {OleDate{DayCount(2015, 5, 28, 14, 30), 3}, "%Y-%m-%d %H%M", "2015-05-28 1430"},
+      {OleDate{DayCount(2015, 5, 28), -1}, "%d.%m.%Y", "28.05.2015"},
+      {OleDate{2958466.0, 7}, "%Y", "Invalid DateTime"},
       // Outside the platform's calendar.
       {Valid(2958466.0), "%Y", "Invalid DateTime"},
       {Valid(-657435.0), "%Y", "Invalid DateTime"},
