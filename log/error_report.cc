@@ -4,6 +4,22 @@
 
 namespace velkaro {
 
+namespace {
+
+// The report is a text file: every line feed is written as CR LF, the one
+// that ends a line and any that a field of the host carries alike.
+std::string AsWindowsText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string ErrorReportLine(const QsoArguments& qso, const char* reason) {
   const std::string kSep = "  ";
   std::string line = "QSO:  ";
@@ -17,12 +33,12 @@ std::string ErrorReportLine(const QsoArguments& qso, const char* reason) {
   line += kSep + qso.rst_rcvd;
   line += kSep + qso.nr_rcvd;
   line += reason;
-  line += "\r\n";
-  return line;
+  line += '\n';
+  return AsWindowsText(line);
 }
 
 void StartErrorReport(Platform& platform) {
-  platform.WriteToFile(kErrorReportPath, std::string(texts::kErrorReportHeader) + "\r\n",
+  platform.WriteToFile(kErrorReportPath, AsWindowsText(std::string(texts::kErrorReportHeader) + '\n'),
                        /*truncate=*/true);
 }
 

@@ -18,7 +18,8 @@ inline constexpr char kReasonNoTestMode[] = "   NO TEST MODE !!!";
 inline constexpr char kReasonNoContestBand[] = "   NO CONTEST BAND !!!";
 inline constexpr char kReasonDupe[] = "   DUPE !!!";
 
-// One report line for the QSO with `reason`, ending in CR LF.
+// One report line for the QSO with `reason`, ending in CR LF; a line feed in
+// a field is written as CR LF too, as a text file has it.
 std::string ErrorReportLine(const QsoArguments& qso, const char* reason);
 
 // Empties the report and writes its header line.

@@ -72,6 +72,16 @@ TEST_F(QsoRulesTest, ReportLineLayout) {
        }(),
        kReasonNoContestBand,
        "QSO:  4294967  CW    UA9OWN  599  011  RK3A  579  022   NO CONTEST BAND !!!\r\n"},
+      // The report is a text file: a line feed in a field is written CR LF.
+      {[&] {
+         auto q = Qso("RK\nLF", "CW", "20m");
+         q.own_call = "OWN\nLF";
+         q.nr_rcvd = "0\r\n2";
+         return q;
+       }(),
+       kReasonNoContestBand,
+       "QSO:  7012  CW  2015-05-28 0930  OWN\r\nLF  599  011  RK\r\nLF  579  0\r\r\n2   NO "
+       "CONTEST BAND !!!\r\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorReportLine(c.qso, c.reason), c.expected);
 }
