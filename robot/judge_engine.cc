@@ -112,6 +112,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   std::vector<int32_t> call_last;   // by call id: the last log that counted it
   std::vector<std::string_view> call_text;
   auto intern = [&](std::string_view call) {
+    const auto found = ids.find(call);
+    if (found != ids.end()) return found->second;
     auto [it, added] = ids.emplace(call, static_cast<int32_t>(call_log.size()));
     if (added) {
       call_log.push_back(-1);
@@ -178,9 +180,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (need_part && !x.takes_part) continue;
       idx.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
     }
-    // Stable: the first line of a key stays first.
-    std::stable_sort(idx.begin(), idx.end(),
-                     [](const IndexEntry& l, const IndexEntry& r) { return l.first < r.first; });
+    // By key, then line: the first line of a key comes first.
+    std::sort(idx.begin(), idx.end());
     idx.erase(std::unique(idx.begin(), idx.end(),
                           [](const IndexEntry& l, const IndexEntry& r) { return l.first == r.first; }),
               idx.end());
@@ -247,12 +248,11 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       }
       seen.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
     }
-    std::stable_sort(seen.begin(), seen.end(),
-                     [](const IndexEntry& l, const IndexEntry& r) { return l.first < r.first; });
+    std::sort(seen.begin(), seen.end());
     for (size_t k = 0; k < seen.size(); ++k) {
       const int32_t i = seen[k].second;
       if (k > 0 && seen[k - 1].first == seen[k].first) {
-        // The first of the run is the earlier line (stable sort).
+        // The first of the run is the earliest line.
         size_t first = k - 1;
         while (first > 0 && seen[first - 1].first == seen[k].first) --first;
         const int32_t f = seen[first].second;
@@ -304,28 +304,38 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     int32_t a, i, c, j;
   };
   std::vector<Candidate> candidates;
-  std::vector<int32_t> near;
+  // The logs close to each call, found once per call.
+  std::vector<std::vector<int32_t>> near_logs(call_text.size());
+  std::vector<bool> near_known(call_text.size(), false);
+  auto near_of = [&](int32_t id) -> const std::vector<int32_t>& {
+    std::vector<int32_t>& near = near_logs[id];
+    if (near_known[id]) return near;
+    near_known[id] = true;
+    const std::string_view wrong = call_text[id];
+    auto add = [&](const std::string& text) {
+      auto it = by_deletion.find(text);
+      if (it != by_deletion.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+    };
+    add(std::string(wrong));
+    for (size_t k = 0; k < wrong.size(); ++k) {
+      std::string d(wrong);
+      d.erase(k, 1);
+      add(d);
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    near.erase(std::remove_if(near.begin(), near.end(),
+                              [&](int32_t c) { return !IsCloseCall(logs[c].call, wrong); }),
+               near.end());
+    return near;
+  };
   for (int a = 0; a < n; ++a) {
     for (const auto& [key, i] : index[a]) {
       const Work& x = work[a][i];
       if (x.paired) continue;
-      const std::string_view wrong = call_text[x.call_id];
-      near.clear();
-      std::string probe(wrong);
-      auto add = [&](const std::string& text) {
-        auto it = by_deletion.find(text);
-        if (it != by_deletion.end()) near.insert(near.end(), it->second.begin(), it->second.end());
-      };
-      add(probe);
-      for (size_t k = 0; k < wrong.size(); ++k) {
-        std::string d(wrong);
-        d.erase(k, 1);
-        add(d);
-      }
-      std::sort(near.begin(), near.end());
-      near.erase(std::unique(near.begin(), near.end()), near.end());
+      const std::vector<int32_t>& near = near_of(x.call_id);
       for (int32_t c : near) {
-        if (c == a || !IsCloseCall(logs[c].call, wrong)) continue;
+        if (c == a) continue;
         const int32_t j = Find(index[c], KeyOf(log_call[a], x.mode));
         if (j < 0 || work[c][j].paired) continue;
         const int64_t gap =

@@ -5,6 +5,9 @@
 #include "robot/judge_report.h"
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <mutex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +31,11 @@ std::string Plural(long long n, std::string_view word) {
 // The HHMM of a QSO as logged.
 std::string_view TimeOf(const JudgeLog& log, size_t i) { return log.Field(i, JudgeField::kTime); }
 
-void AppendNumber(std::string* out, long long n) { *out += std::to_string(n); }
+void AppendNumber(std::string* out, long long n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out->append(digits, static_cast<size_t>(end - digits));
+}
 
 fs::path PathOf(const std::string& utf8) {
   return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
@@ -54,16 +61,25 @@ std::string Percent(long long part, long long whole) {
 
 }  // namespace
 
-std::string CsvText(std::string_view text) {
-  std::string out = "\"";
+void AppendCsvText(std::string* out, std::string_view text) {
+  *out += '"';
   if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
                         text[0] == '\t' || text[0] == '\r'))
-    out += '\'';
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
+    *out += '\'';
+  size_t from = 0;
+  for (size_t quote = text.find('"'); quote != std::string_view::npos;
+       quote = text.find('"', quote + 1)) {
+    out->append(text.substr(from, quote + 1 - from));
+    *out += '"';
+    from = quote + 1;
   }
-  out += '"';
+  out->append(text.substr(from));
+  *out += '"';
+}
+
+std::string CsvText(std::string_view text) {
+  std::string out;
+  AppendCsvText(&out, text);
   return out;
 }
 
@@ -137,33 +153,33 @@ std::string JudgedContest::Detail(size_t a, size_t i) const {
   const std::string call(log.Field(i, JudgeField::kCall));
   const bool pw = log.Field(i, JudgeField::kNrRcvd) == "PW";
   auto partner_text = [&](JudgeField field) {
-    return std::string(logs_[q.partner_log].Field(static_cast<size_t>(q.partner_qso), field));
+    return logs_[q.partner_log].Field(static_cast<size_t>(q.partner_qso), field);
   };
   switch (q.verdict) {
     case Verdict::kOk:
-    case Verdict::kUnique:
+    case Verdict::kUnique: {
       if (q.partner_log >= 0) {
-        const std::string& other = logs_[q.partner_log].call;
-        const std::string logged = partner_text(JudgeField::kCall);
-        if (logged != log.call) return other + " logged it as " + logged;
+        const std::string_view logged = partner_text(JudgeField::kCall);
+        if (logged != log.call) return logs_[q.partner_log].call + " logged it as " + std::string(logged);
         return "";
       }
       if (pw && options_.stations)
         return "no log from " + call + "; on the special-station list";
       return "no log from " + call + "; in " + Plural(q.other_logs, "other log");
+    }
     case Verdict::kBustedCall:
       if (q.both_ways_denied)
-        return logs_[q.partner_log].call + " logged it as " + partner_text(JudgeField::kCall) +
-               " (--both-ways)";
+        return logs_[q.partner_log].call + " logged it as " +
+               std::string(partner_text(JudgeField::kCall)) + " (--both-ways)";
       return "right call " + logs_[q.partner_log].call;
     case Verdict::kBustedExchange:
       if (q.partner_log < 0) return "no log from " + call + ", who is not on the special-station list";
       if (q.both_ways_denied)
-        return call + " copied " + partner_text(JudgeField::kNrRcvd) + " for " +
+        return call + " copied " + std::string(partner_text(JudgeField::kNrRcvd)) + " for " +
                std::string(log.Field(i, JudgeField::kNrSent)) + " (--both-ways)";
       if (pw && partner_text(JudgeField::kNrSent) == "PW")
         return call + " is not on the special-station list";
-      return call + " sent " + partner_text(JudgeField::kNrSent);
+      return call + " sent " + std::string(partner_text(JudgeField::kNrSent));
     case Verdict::kNil:
       return "not in the log of " + call;
     case Verdict::kDupe:
@@ -208,6 +224,7 @@ std::string QsosCsvHeader() {
 
 void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std::string* out) {
   const auto& logs = contest.logs();
+  std::string cell;
   for (size_t a = first; a < last; ++a) {
     const JudgeLog& log = logs[a];
     const std::string call = CsvText(log.call);
@@ -218,20 +235,22 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std:
       *out += ',';
       AppendNumber(out, log.qsos[i].line);
       *out += ',';
-      *out += CsvText(std::string(log.Field(i, JudgeField::kDate)) + " " +
-                      std::string(log.Field(i, JudgeField::kTime)));
+      cell.assign(log.Field(i, JudgeField::kDate));
+      cell += ' ';
+      cell += log.Field(i, JudgeField::kTime);
+      AppendCsvText(out, cell);
       for (JudgeField f : {JudgeField::kCall, JudgeField::kMode, JudgeField::kNrSent,
                            JudgeField::kNrRcvd}) {
         *out += ',';
-        *out += CsvText(log.Field(i, f));
+        AppendCsvText(out, log.Field(i, f));
       }
       *out += ',';
-      *out += CsvText(VerdictName(q.verdict));
+      AppendCsvText(out, VerdictName(q.verdict));
       *out += ',';
-      *out += CsvText(contest.Detail(a, i));
+      AppendCsvText(out, contest.Detail(a, i));
       *out += ',';
       if (q.partner_log >= 0) {
-        *out += CsvText(logs[q.partner_log].call);
+        AppendCsvText(out, logs[q.partner_log].call);
         *out += ',';
         AppendNumber(out, logs[q.partner_log].qsos[static_cast<size_t>(q.partner_qso)].line);
       } else {
@@ -405,9 +424,29 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
       return false;
     }
   }
-  for (size_t a = 0; a < contest.logs().size(); ++a)
-    if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt", UbnReport(contest, a), error))
-      return false;
+  // The reports, by all threads.
+  std::atomic<size_t> next{0};
+  std::mutex failed;
+  std::string first_error;
+  auto reports = [&] {
+    std::string why;
+    for (size_t a = next++; a < contest.logs().size(); a = next++) {
+      if (WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt", UbnReport(contest, a), &why))
+        continue;
+      std::lock_guard<std::mutex> lock(failed);
+      if (first_error.empty()) first_error = why;
+    }
+  };
+  {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(reports);
+    reports();
+    for (std::thread& t : pool) t.join();
+  }
+  if (!first_error.empty()) {
+    *error = first_error;
+    return false;
+  }
   return WriteFile(dir + "/results.csv", ResultsCsv(contest), error) &&
          WriteFile(dir + "/results.txt", ResultsText(contest), error) &&
          WriteFile(dir + "/index.html", ResultsHtml(contest), error);

@@ -63,6 +63,7 @@ class JudgedContest {
 // '@', tab or carriage return preceded by an apostrophe so that no
 // spreadsheet reads it as a formula.
 std::string CsvText(std::string_view text);
+void AppendCsvText(std::string* out, std::string_view text);
 
 // `text` with & < > " ' written as HTML character references.
 std::string HtmlEscape(std::string_view text);

@@ -268,11 +268,28 @@ SimContest Simulate(const SimOptions& options) {
     }
   }
 
-  // Close calls among the logs, for busted calls that name another log.
-  std::vector<std::vector<int>> close(n);
-  for (int i = 0; i < n; ++i)
-    for (int j : loggers)
-      if (j != i && Close(stations[i].call, stations[j].call)) close[i].push_back(j);
+  // Close calls among the logs, for busted calls that name another log:
+  // two calls one edit apart share a text with at most one character deleted.
+  std::unordered_map<std::string, std::vector<int>> by_deletion;
+  for (int j : loggers) {
+    const std::string& call = stations[j].call;
+    by_deletion[call].push_back(j);
+    for (size_t k = 0; k < call.size(); ++k) by_deletion[call.substr(0, k) + call.substr(k + 1)].push_back(j);
+  }
+  auto close_logs = [&](const std::string& call) {
+    std::vector<int> found;
+    auto look = [&](const std::string& key) {
+      auto it = by_deletion.find(key);
+      if (it == by_deletion.end()) return;
+      for (int j : it->second)
+        if (Close(call, stations[j].call) &&
+            std::find(found.begin(), found.end(), j) == found.end())
+          found.push_back(j);
+    };
+    look(call);
+    for (size_t k = 0; k < call.size(); ++k) look(call.substr(0, k) + call.substr(k + 1));
+    return found;
+  };
 
   // Faults.
   std::unordered_set<std::string> busted_used;
@@ -301,7 +318,7 @@ SimContest Simulate(const SimOptions& options) {
       // A close call: another log (when one is free in this mode) or a call
       // nobody has.
       std::vector<int> free;
-      for (int c : close[q.b])
+      for (int c : close_logs(lb.call))
         if (c != q.a && worked.count(pair_key(q.a, c, q.mode)) == 0) free.push_back(c);
       if (!free.empty() && random.Chance(0.3)) {
         const int c = free[static_cast<size_t>(random.Below(static_cast<int>(free.size())))];
@@ -313,9 +330,9 @@ SimContest Simulate(const SimOptions& options) {
         for (int attempt = 0; attempt < 20; ++attempt) {
           const std::string wrong = Alter(lb.call, random);
           if (!IsCallText(wrong) || calls.count(wrong) || busted_used.count(wrong)) continue;
-          bool near_log = false;  // a log close to the wrong call could claim it
-          for (int c : loggers)
-            if (c != q.b && Close(stations[c].call, wrong)) near_log = true;
+          // A log close to the wrong call (other than b's) could claim it.
+          bool near_log = false;
+          for (int c : close_logs(wrong)) near_log |= c != q.b;
           if (near_log) continue;
           busted_used.insert(wrong);
           q.fault = Fault::kBustedCall;
