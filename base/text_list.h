@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +26,6 @@ class TextList {
   std::string_view operator[](size_t index) const {
     const size_t begin = index == 0 ? 0 : ends_[index - 1];
     return std::string_view(bytes_).substr(begin, ends_[index] - begin);
-  }
-  std::string_view at(size_t index) const {
-    if (index >= size()) throw std::out_of_range("TextList::at");
-    return (*this)[index];
   }
   // Every text, in order, run together.
   std::string_view joined() const { return bytes_; }

@@ -5,6 +5,7 @@
 
 #include "base/text_rules.h"
 #include "base/texts.h"
+#include "rules/contest_rules.h"
 
 namespace velkaro {
 namespace {
@@ -45,10 +46,10 @@ bool IsTrimmedSpace(char c) {
 }  // namespace
 
 std::string CabrilloModeCode(const std::string& mode) {
-  if (mode == "CW") return "CW";
+  if (mode == rules::kModeCw) return "CW";
   if (mode == "BPSK63" || mode == "BPSK62") return "PM";
-  if (mode == "SSB") return "PH";
-  if (mode == "RTTY") return "RY";
+  if (mode == rules::kModeSsb) return "PH";
+  if (mode == rules::kModeRtty) return "RY";
   return "??";
 }
 

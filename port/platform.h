@@ -37,8 +37,8 @@ struct HeaderFormFields {
   std::string claimed;
   std::string category_operator;  // combo
   std::string location;
-  std::string category_band;  // combo, disabled
-  std::string category_mode;  // combo
+  std::string category_band;         // combo, disabled
+  std::string category_mode;         // combo
   std::string category_transmitter;  // combo, disabled
   std::string name;
   std::string address;

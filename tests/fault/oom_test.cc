@@ -22,6 +22,7 @@
 #include "plugin/plugin_state.h"
 #include "base/texts.h"
 #include "recording_platform.h"
+#include "rules/contest_rules.h"
 
 namespace velkaro::testing {
 namespace {
@@ -74,7 +75,7 @@ struct Snapshot {
   int FirstMatch(const std::string& call, const std::string& band,
                  const std::string& mode) const {
     for (size_t i = 0; i < log.size(); ++i) {
-      if (log[i].call == call && log[i].band == band && log[i].mode == mode) {
+      if (rules::IsSameContact(log[i].call, log[i].band, log[i].mode, call, band, mode)) {
         return static_cast<int>(i);
       }
     }
@@ -239,7 +240,7 @@ class OutOfMemoryTest : public ScratchDirTest {
       EXPECT_TRUE(acceptable) << step_ << ": a QSO against the rules was accepted";
       const int matches = static_cast<int>(
           std::count_if(before.log.begin(), before.log.end(), [&](const CInfo& r) {
-            return r.call == q.call && r.band == q.band && r.mode == q.mode;
+            return rules::IsSameContact(r.call, r.band, r.mode, q.call, q.band, q.mode);
           }));
       std::vector<CInfo> expected = before.log;
       expected.push_back(RecordOf(q, matches > 0));
@@ -416,7 +417,9 @@ class OutOfMemoryTest : public ScratchDirTest {
       std::vector<int> scan;
       for (int j = 0; j < log.Count(); ++j) {
         const CInfo& o = log.At(j);
-        if (o.call == r.call && o.band == r.band && o.mode == r.mode) scan.push_back(j);
+        if (rules::IsSameContact(o.call, o.band, o.mode, r.call, r.band, r.mode)) {
+          scan.push_back(j);
+        }
       }
       EXPECT_EQ(log.CountMatches(r.call, r.band, r.mode), static_cast<int>(scan.size()))
           << step_;

@@ -22,14 +22,16 @@
 #include <string>
 #include <vector>
 
+#include "base/texts.h"
 #include "log/special_stations.h"
 #include "plugin/exports.h"
 #include "plugin/plugin_state.h"
-#include "base/texts.h"
+#include "rules/contest_rules.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace rules = velkaro::rules;
 
 void Require(bool condition, const char* what) {
   if (condition) return;
@@ -81,7 +83,8 @@ struct ModelQso {
   bool dupe;
 };
 
-// The contest rules as the host sees them through the entry points.
+// What the host should see through the entry points: the log as the rule
+// book builds it.
 struct Model {
   std::vector<ModelQso> log;
   std::vector<std::string> specials;
@@ -90,7 +93,7 @@ struct Model {
   int FirstMatch(const std::string& call, const std::string& band,
                  const std::string& mode) const {
     for (size_t i = 0; i < log.size(); ++i) {
-      if (log[i].call == call && log[i].band == band && log[i].mode == mode) {
+      if (rules::IsSameContact(log[i].call, log[i].band, log[i].mode, call, band, mode)) {
         return static_cast<int>(i);
       }
     }
@@ -98,28 +101,12 @@ struct Model {
   }
   int Score() const {
     int points = 0;
-    for (const ModelQso& q : log) {
-      if (q.dupe || q.call.empty() || q.band != "40m") continue;
-      points += q.nr_rcvd == "PW" ? 3 : 1;
-    }
+    for (const ModelQso& q : log) points += rules::QsoPoints(q.call, q.nr_rcvd, q.dupe);
     return points;
   }
 };
 
-bool IsContestMode(const std::string& mode) {
-  return mode == "CW" || mode == "SSB" || mode == "RTTY";
-}
-
-int ExpectedExchangeCheck(const std::string& t) {
-  if (t == "599") return 0;
-  if (t.size() == 3 || t.size() == 4) {
-    for (char c : t) {
-      if (c < '0' || c > '9') return 0;
-    }
-    return 1;
-  }
-  return t == "PW" ? 1 : 0;
-}
+int ExpectedExchangeCheck(const std::string& t) { return rules::IsValidExchange(t) ? 1 : 0; }
 
 class Session {
  public:
@@ -295,8 +282,8 @@ class Session {
     Qso q = MakeQso();
     const int result = Call(&AddData0, q);
     int expected = 0;
-    if (!q.nr_rcvd.empty() && !q.nr_sent.empty() && IsContestMode(q.mode) &&
-        q.band == "40m") {
+    if (rules::RejectionOf(q.nr_sent, q.nr_rcvd, q.mode, q.band) ==
+        rules::Rejection::kNone) {
       expected = 1;
       const bool dupe = model_.FirstMatch(q.call, q.band, q.mode) >= 0;
       model_.log.push_back({q.call, q.band, q.mode, q.nr_rcvd, dupe});
