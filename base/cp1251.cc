@@ -1,6 +1,7 @@
 #include "base/cp1251.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace velkaro {
 namespace {
@@ -92,6 +93,19 @@ bool NextCodePoint(std::string_view text, size_t* pos, char32_t* point) {
   return true;
 }
 
+// The end of the run of ASCII bytes that starts at `pos`, eight bytes at a
+// step: most of a log is ASCII, and a robot reads thousands of logs.
+size_t AsciiRunEnd(std::string_view text, size_t pos) {
+  while (text.size() - pos >= 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + pos, 8);
+    if (word & 0x8080808080808080ull) break;
+    pos += 8;
+  }
+  while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 }  // namespace
 
 std::string Utf8ToCp1251(std::string_view utf8) {
@@ -108,11 +122,8 @@ std::string Utf8ToCp1251(std::string_view utf8) {
 bool IsValidUtf8(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
-    // Runs of ASCII, the bulk of every log, skip the decoder.
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
+    pos = AsciiRunEnd(text, pos);
+    if (pos == text.size()) break;
     char32_t point;
     if (!NextCodePoint(text, &pos, &point)) return false;
   }
@@ -121,8 +132,15 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
   std::string out;
-  out.reserve(cp1251.size() * 2);
-  for (char c : cp1251) AppendUtf8(CodePointOf(static_cast<unsigned char>(c)), &out);
+  out.reserve(cp1251.size() + cp1251.size() / 8 + 16);
+  size_t pos = 0;
+  while (pos < cp1251.size()) {
+    const size_t end = AsciiRunEnd(cp1251, pos);
+    out.append(cp1251, pos, end - pos);
+    if (end == cp1251.size()) break;
+    AppendUtf8(CodePointOf(static_cast<unsigned char>(cp1251[end])), &out);
+    pos = end + 1;
+  }
   return out;
 }
 

@@ -95,6 +95,12 @@ int main(int argc, char** argv) {
   met &= reporter.Ratio("P3 contest of 5000 QSOs vs reference",
                         "BM_Contest/5000/iterations:1/repeats:3",
                         "BM_ContestReference/5000/iterations:1/repeats:3", 2.0);
+  met &= reporter.Ratio("R1 robot check, 2000 logs x 2000 QSOs vs read",
+                        "BM_RobotCheck/0/iterations:1/repeats:3",
+                        "BM_RobotReadAndSplit/iterations:1/repeats:3", 3.0);
+  reporter.Ratio("R1 the same on one thread (no target)",
+                 "BM_RobotCheck/1/iterations:1/repeats:3",
+                 "BM_RobotReadAndSplit/iterations:1/repeats:3", 3.0);
 
   fs::current_path(previous);
   std::error_code ignored;

@@ -1,5 +1,6 @@
 #include "robot/cabrillo_reader.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -48,8 +49,7 @@ std::string* FieldSlot(CabrilloQso& qso, int index) {
   }
 }
 
-CabrilloQso SplitQso(int line_number, bool claimed, std::string_view rest) {
-  CabrilloQso qso;
+void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQso& qso) {
   qso.line = line_number;
   qso.claimed = claimed;
   size_t pos = 0;
@@ -69,22 +69,21 @@ CabrilloQso SplitQso(int line_number, bool claimed, std::string_view rest) {
     }
     const size_t begin = pos;
     while (pos < rest.size() && !IsBlank(rest[pos])) ++pos;
-    FieldSlot(qso, qso.field_count)->assign(rest.substr(begin, pos - begin));
+    // Built whole and moved in: cheaper than assign() for the short fields.
+    *FieldSlot(qso, qso.field_count) = std::string(rest.data() + begin, pos - begin);
     ++qso.field_count;
   }
-  return qso;
 }
 
 // Sorts one line into its kind; fills the log's QSO lists.
 void ReadLine(std::string_view text, CabrilloLog* log) {
-  CabrilloLine line;
-  line.number = static_cast<int>(log->lines.size()) + 1;
+  CabrilloLine& line = log->lines.emplace_back();
+  line.number = static_cast<int>(log->lines.size());
   line.text.assign(text);
   size_t pos = 0;
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
   if (pos == text.size()) {
     line.kind = LineKind::kBlank;
-    log->lines.push_back(std::move(line));
     return;
   }
   const size_t tag_begin = pos;
@@ -93,23 +92,22 @@ void ReadLine(std::string_view text, CabrilloLog* log) {
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
   if (tag_end == tag_begin || pos == text.size() || text[pos] != ':') {
     line.kind = LineKind::kOther;
-    log->lines.push_back(std::move(line));
     return;
   }
   const std::string_view written = text.substr(tag_begin, tag_end - tag_begin);
   const std::string_view rest = text.substr(pos + 1);
   line.written_tag.assign(written);
-  line.tag = UpperCase(written);
+  line.tag.assign(written);
+  for (char& c : line.tag) c = Upper(c);
   if (line.tag == "EMAIL") line.tag = "E-MAIL";
   if (line.tag == "QSO" || line.tag == "X-QSO") {
     const bool claimed = line.tag == "QSO";
     line.kind = claimed ? LineKind::kQso : LineKind::kXQso;
-    (claimed ? log->qsos : log->x_qsos).push_back(SplitQso(line.number, claimed, rest));
+    SplitQso(line.number, claimed, rest, (claimed ? log->qsos : log->x_qsos).emplace_back());
   } else {
     line.kind = LineKind::kTag;
     line.value.assign(Trim(rest));
   }
-  log->lines.push_back(std::move(line));
 }
 
 }  // namespace
@@ -136,9 +134,16 @@ CabrilloLog ReadCabrillo(std::string_view bytes) {
     converted = Cp1251ToUtf8(bytes);
     bytes = converted;
   }
-  // A typical QSO line is about 80 bytes long.
-  log.lines.reserve(bytes.size() / 64 + 1);
-  log.qsos.reserve(bytes.size() / 80 + 1);
+  // Room for every line at once: a log's model is large, and moving it while
+  // it grows would cost more than this count.
+  size_t line_ends = 0;
+  for (const char* at = bytes.data(); const void* found = std::memchr(
+           at, '\n', static_cast<size_t>(bytes.data() + bytes.size() - at));) {
+    ++line_ends;
+    at = static_cast<const char*>(found) + 1;
+  }
+  log.lines.reserve(line_ends + 1);
+  log.qsos.reserve(line_ends + 1);
   size_t begin = 0;
   while (begin < bytes.size()) {
     size_t end = bytes.find('\n', begin);

@@ -1,7 +1,13 @@
 #include "robot/check_command.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +35,82 @@ std::string FormatFinding(const std::string& file, const Finding& finding) {
 
 std::string FormatSummary(const std::string& file, const CabrilloLog& log,
                           const LogCheck& check) {
-  return file + ": " + Counted(log.qsos.size(), "QSO", "QSOs") + ", " +
+  return FormatSummary(file, log.qsos.size(), check);
+}
+
+std::string FormatSummary(const std::string& file, size_t qso_count, const LogCheck& check) {
+  return file + ": " + Counted(qso_count, "QSO", "QSOs") + ", " +
          Counted(static_cast<size_t>(check.errors), "error", "errors") + ", " +
          Counted(static_cast<size_t>(check.warnings), "warning", "warnings");
+}
+
+namespace {
+
+FileCheck CheckOneFile(const std::string& file, const CheckOptions& options) {
+  FileCheck result;
+  result.file = file;
+  try {
+    CabrilloLog log;
+    if (!ReadCabrilloFile(file, &log, &result.why)) return result;
+    result.readable = true;
+    result.encoding = log.encoding;
+    result.qso_count = log.qsos.size();
+    result.check = CheckLog(log, options);
+  } catch (const std::bad_alloc&) {
+    result.readable = false;
+    result.why = "too large to check (out of memory)";
+  }
+  return result;
+}
+
+}  // namespace
+
+void CheckFiles(const std::vector<std::string>& files, const CheckOptions& options,
+                unsigned threads, const std::function<void(FileCheck&)>& report) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  threads = static_cast<unsigned>(std::min<size_t>(threads, files.size()));
+  if (threads <= 1) {
+    for (const std::string& file : files) {
+      FileCheck result = CheckOneFile(file, options);
+      report(result);
+    }
+    return;
+  }
+  // Workers take the files in order; the caller reports them in order. A
+  // worker that runs too far ahead of the reports waits.
+  const size_t window = static_cast<size_t>(threads) * 4;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::optional<FileCheck>> done(files.size());
+  size_t next = 0;
+  size_t reported = 0;
+  auto work = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+      changed.wait(lock, [&] { return next >= files.size() || next < reported + window; });
+      if (next >= files.size()) return;
+      const size_t index = next++;
+      lock.unlock();
+      FileCheck result = CheckOneFile(files[index], options);
+      lock.lock();
+      done[index] = std::move(result);
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+  for (size_t index = 0; index < files.size(); ++index) {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return done[index].has_value(); });
+    FileCheck result = std::move(*done[index]);
+    done[index].reset();
+    reported = index + 1;
+    changed.notify_all();
+    lock.unlock();
+    report(result);
+  }
+  for (std::thread& worker : workers) worker.join();
 }
 
 std::function<int()> AddCheckCommand(CLI::App& app) {
@@ -56,6 +135,9 @@ std::function<int()> AddCheckCommand(CLI::App& app) {
                     "received from or sent by a station not on it")
       ->type_name("FILE");
   check->add_flag("--json", options->json, "Print the findings as JSON");
+  check->add_option("--threads", options->threads,
+                    "Check this many files at once (default 0: one per processor)")
+      ->type_name("N");
   check->footer(
       "Findings go to standard output as FILE:LINE: error: TEXT or FILE:LINE: warning: "
       "TEXT,\nthen one summary line per file.\n"
@@ -85,16 +167,15 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
 
   int status = kExitClean;
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (const std::string& file : options.files) {
-    CabrilloLog log;
-    std::string why;
-    if (!ReadCabrilloFile(file, &log, &why)) {
-      err << "velkaro-robot: " << file << ": " << why << "\n";
-      if (options.json) files.push_back({{"file", file}, {"unreadable", why}});
+  CheckFiles(options.files, check_options, options.threads, [&](FileCheck& result) {
+    const std::string& file = result.file;
+    if (!result.readable) {
+      err << "velkaro-robot: " << file << ": " << result.why << "\n";
+      if (options.json) files.push_back({{"file", file}, {"unreadable", result.why}});
       status = kExitTrouble;
-      continue;
+      return;
     }
-    const LogCheck check = CheckLog(log, check_options);
+    const LogCheck& check = result.check;
     if (check.errors > 0 && status == kExitClean) status = kExitErrors;
     if (options.json) {
       nlohmann::ordered_json findings = nlohmann::ordered_json::array();
@@ -104,8 +185,8 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
                             {"text", finding.text}});
       }
       files.push_back({{"file", file},
-                       {"encoding", EncodingText(log.encoding)},
-                       {"qsos", log.qsos.size()},
+                       {"encoding", EncodingText(result.encoding)},
+                       {"qsos", result.qso_count},
                        {"errors", check.errors},
                        {"warnings", check.warnings},
                        {"period",
@@ -113,17 +194,17 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
                          {"last", FormatMinutes(check.period.last)}}},
                        {"score", check.plugin_score},
                        {"findings", std::move(findings)}});
-      continue;
+      return;
     }
     std::string text;
     for (const Finding& finding : check.findings) {
       text += FormatFinding(file, finding);
       text += '\n';
     }
-    text += FormatSummary(file, log, check);
+    text += FormatSummary(file, result.qso_count, check);
     text += '\n';
     out << text;
-  }
+  });
   if (options.json) {
     const nlohmann::ordered_json document = {{"files", std::move(files)}, {"status", status}};
     out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";

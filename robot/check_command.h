@@ -5,6 +5,7 @@
 #ifndef VELKARO_ROBOT_CHECK_COMMAND_H_
 #define VELKARO_ROBOT_CHECK_COMMAND_H_
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -23,10 +24,28 @@ inline constexpr int kExitTrouble = 2;   // bad command line, unreadable file
 
 struct CheckCommandOptions {
   std::vector<std::string> files;
+  unsigned threads = 0;  // 0: one per processor
   std::string period;    // "START/END" or empty for the default
   std::string stations;  // a velkar.dat file or empty
   bool json = false;
 };
+
+// One file's check as the subcommand reports it.
+struct FileCheck {
+  std::string file;
+  bool readable = false;
+  std::string why;  // why the file could not be read
+  TextEncoding encoding = TextEncoding::kUtf8;
+  size_t qso_count = 0;  // QSO: lines
+  LogCheck check;
+};
+
+// Reads and checks `files` on up to `threads` threads (0: one per processor)
+// and hands each result to `report` on the calling thread, in the order of
+// `files`. Only a few results wait for their turn at any time, so the logs
+// of a whole contest never sit in memory together.
+void CheckFiles(const std::vector<std::string>& files, const CheckOptions& options,
+                unsigned threads, const std::function<void(FileCheck&)>& report);
 
 // Adds "check" and its options to `app`; the returned function runs it after
 // a successful parse and gives the exit status.
@@ -42,6 +61,7 @@ std::string FormatFinding(const std::string& file, const Finding& finding);
 // "FILE: 310 QSOs, 1 error, 6 warnings".
 std::string FormatSummary(const std::string& file, const CabrilloLog& log,
                           const LogCheck& check);
+std::string FormatSummary(const std::string& file, size_t qso_count, const LogCheck& check);
 
 }  // namespace velkaro::robot
 

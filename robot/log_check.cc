@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "base/cp1251.h"
@@ -38,14 +36,21 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+  }
+  return true;
 }
 
 // The value of a run of at most 9 digits; -1 for anything else.
 int DigitsValue(std::string_view text) {
-  if (!AllDigits(text) || text.size() > 9) return -1;
+  if (text.empty() || text.size() > 9) return -1;
   int value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
+  for (char c : text) {
+    if (!IsDigit(c)) return -1;
+    value = value * 10 + (c - '0');
+  }
   return value;
 }
 
@@ -200,19 +205,71 @@ void CheckHeader(const CabrilloLog& log, Findings& found) {
   }
 }
 
-struct ContactKey {
-  std::string call;
-  std::string_view band;
-  std::string_view mode;
-  bool operator==(const ContactKey& other) const {
-    return rules::IsSameContact(call, band, mode, other.call, other.band, other.mode);
-  }
-};
+// The first QSO line of each contact (call, band and mode), found by
+// rules::IsSameContact. Open addressing over the log's own strings: a log is
+// checked in one go, and a robot checks thousands of logs.
+class ContactIndex {
+ public:
+  struct Contact {
+    std::string_view call;
+    std::string_view band;
+    std::string_view mode;
+    int line;
+  };
 
-struct ContactHash {
-  size_t operator()(const ContactKey& key) const {
-    return std::hash<std::string>()(key.call) * 31 + std::hash<std::string_view>()(key.mode);
+  explicit ContactIndex(size_t expected) {
+    size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.assign(size, -1);
+    contacts_.reserve(expected);
+    hashes_.reserve(expected);
   }
+
+  // The line of the earlier QSO with the same contact, or 0 when this is the
+  // first (it is then remembered).
+  int FirstOrAdd(const Contact& contact) {
+    if (contacts_.size() * 2 >= slots_.size()) Grow();
+    const size_t hash = Hash(contact);
+    size_t slot = hash & (slots_.size() - 1);
+    while (slots_[slot] >= 0) {
+      const size_t known_index = static_cast<size_t>(slots_[slot]);
+      const Contact& known = contacts_[known_index];
+      if (hashes_[known_index] == hash &&
+          rules::IsSameContact(known.call, known.band, known.mode, contact.call,
+                               contact.band, contact.mode)) {
+        return known.line;
+      }
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = static_cast<int>(contacts_.size());
+    contacts_.push_back(contact);
+    hashes_.push_back(hash);
+    return 0;
+  }
+
+ private:
+  // Band and mode names are a handful of short constants: their lengths and
+  // first letters tell them apart well enough to spread the calls.
+  static size_t Hash(const Contact& contact) {
+    size_t hash = std::hash<std::string_view>()(contact.call);
+    for (std::string_view part : {contact.band, contact.mode}) {
+      hash = hash * 31 + part.size() * 7 + (part.empty() ? 0 : static_cast<size_t>(part[0]));
+    }
+    return hash;
+  }
+
+  void Grow() {
+    slots_.assign(slots_.size() * 2, -1);
+    for (size_t i = 0; i < contacts_.size(); ++i) {
+      size_t slot = hashes_[i] & (slots_.size() - 1);
+      while (slots_[slot] >= 0) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = static_cast<int>(i);
+    }
+  }
+
+  std::vector<int> slots_;
+  std::vector<Contact> contacts_;
+  std::vector<size_t> hashes_;  // of contacts_, same order
 };
 
 // Checks the fields of one line; true when none is in error.
@@ -279,12 +336,22 @@ void CheckReports(const CabrilloQso& qso, rules::ContestMode mode, Findings& fou
 
 // The day (as minutes of its 0000) on which most of the QSOs fall.
 Period BusiestDay(const std::vector<QsoVerdict>& verdicts) {
-  std::map<Minutes, int> per_day;
+  // A log spans a day or two: a short list with the last day found first.
+  std::vector<std::pair<Minutes, int>> per_day;
+  size_t last = 0;
   for (const QsoVerdict& verdict : verdicts) {
     if (verdict.time == kNoTime) continue;
     const Minutes day = verdict.time - ((verdict.time % 1440) + 1440) % 1440;
-    ++per_day[day];
+    if (last < per_day.size() && per_day[last].first == day) {
+      ++per_day[last].second;
+      continue;
+    }
+    last = 0;
+    while (last < per_day.size() && per_day[last].first != day) ++last;
+    if (last == per_day.size()) per_day.emplace_back(day, 0);
+    ++per_day[last].second;
   }
+  std::sort(per_day.begin(), per_day.end());
   Minutes best = 0;
   int best_count = 0;
   for (const auto& [day, count] : per_day) {
@@ -296,18 +363,19 @@ Period BusiestDay(const std::vector<QsoVerdict>& verdicts) {
 // The score as the plug-in counts the lines: every line it would have taken
 // (an exchange both ways, a contest mode, the contest band) scores by the
 // points rule, and a repeat of an earlier taken line scores nothing.
-int PluginScore(const CabrilloLog& log) {
-  std::unordered_map<ContactKey, int, ContactHash> taken;
+int PluginScore(const CabrilloLog& log, const std::vector<QsoVerdict>& verdicts) {
+  ContactIndex taken(log.qsos.size());
   int score = 0;
-  for (const CabrilloQso& qso : log.qsos) {
-    const std::string_view mode = ModeName(ModeOfCode(ModeCodeOf(qso)));
+  for (size_t i = 0; i < log.qsos.size(); ++i) {
+    const CabrilloQso& qso = log.qsos[i];
+    const std::string_view mode = ModeName(verdicts[i].mode);
     const int khz = DigitsValue(qso.freq);
     const std::string_view band =
         khz >= kLowestKhz && khz <= kHighestKhz ? rules::kContestBand : std::string_view();
     if (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, mode, band) != rules::Rejection::kNone) {
       continue;
     }
-    const bool dupe = !taken.emplace(ContactKey{qso.call, band, mode}, qso.line).second;
+    const bool dupe = taken.FirstOrAdd({qso.call, band, mode, qso.line}) != 0;
     score += rules::QsoPoints(qso.call, qso.nr_rcvd, dupe);
   }
   return score;
@@ -417,13 +485,25 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
     return mode;
   };
 
+  // The QSOs of a log fall on a day or two: the day of the last date is kept.
+  std::string last_date;
+  Minutes last_day = kNoTime;
+  auto time_of = [&](const std::string& date, const std::string& time) {
+    if (date != last_date) {
+      last_date = date;
+      last_day = MinutesOf(date, "0000");
+    }
+    if (last_day == kNoTime || !IsRealTime(time)) return kNoTime;
+    return last_day + DigitsValue(time.substr(0, 2)) * 60 + DigitsValue(time.substr(2, 2));
+  };
+
   check.qsos.resize(log.qsos.size());
   for (size_t i = 0; i < log.qsos.size(); ++i) {
     const CabrilloQso& qso = log.qsos[i];
     QsoVerdict& verdict = check.qsos[i];
     verdict.line = qso.line;
     verdict.mode = mode_of(qso.mode);
-    verdict.time = MinutesOf(qso.date, qso.time);
+    verdict.time = time_of(qso.date, qso.time);
     verdict.valid = CheckFields(qso, verdict, found);
   }
   check.period = options.period ? *options.period : BusiestDay(check.qsos);
@@ -432,8 +512,7 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
   if (const CabrilloLine* callsign = FindTag(log, "CALLSIGN")) {
     own_call = UpperCase(callsign->value);
   }
-  std::unordered_map<ContactKey, int, ContactHash> first_lines;
-  first_lines.reserve(log.qsos.size());
+  ContactIndex first_lines(log.qsos.size());
   Minutes previous_time = kNoTime;
   int previous_time_line = 0;
   int previous_number = -1;
@@ -486,12 +565,12 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
       }
     }
     if (verdict.valid) {
-      const auto [at, first] = first_lines.emplace(
-          ContactKey{qso.call, rules::kContestBand, ModeName(verdict.mode)}, qso.line);
-      if (!first) {
+      const int first =
+          first_lines.FirstOrAdd({qso.call, rules::kContestBand, ModeName(verdict.mode), qso.line});
+      if (first != 0) {
         verdict.dupe = true;
-        verdict.dupe_of = at->second;
-        found.Warning(qso.line, "duplicate of line " + std::to_string(at->second) +
+        verdict.dupe_of = first;
+        found.Warning(qso.line, "duplicate of line " + std::to_string(first) +
                                     " (same call, band and mode): scores nothing");
       }
       verdict.points =
@@ -499,7 +578,7 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
     }
   }
 
-  check.plugin_score = PluginScore(log);
+  check.plugin_score = PluginScore(log, check.qsos);
   CheckClaimedScore(log, check.plugin_score, found);
 
   std::stable_sort(check.findings.begin(), check.findings.end(),

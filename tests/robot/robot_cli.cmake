@@ -91,6 +91,17 @@ run_robot(check --stations ${stations_name} "--period" "2025-05-25 0000/2025-05-
 expect_status(0)
 expect_output(period_and_stations.txt)
 
+# Several files checked at once are still reported in command-line order.
+run_robot(check --threads 3 UA3VLK.cbr ut1abc_utf8_lf.cbr ra9xyz_cabrillo2.cbr
+          ua3zzz_broken.cbr UA3VLK.cbr)
+expect_status(1)
+file(READ ${EXPECTED}/ua3vlk.txt first)
+file(READ ${EXPECTED}/other_loggers.txt second)
+file(READ ${EXPECTED}/broken.txt third)
+if(NOT RUN_OUT STREQUAL "${first}${second}${third}${first}")
+  fail("files checked at once are reported out of order")
+endif()
+
 # An unreadable file: a message, the other files still checked, exit 2 even
 # when another file has errors.
 run_robot(check no-such-log.cbr ua3zzz_broken.cbr)
