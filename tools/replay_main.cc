@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "robot/cabrillo_reader.h"
+#include "robot/check_command.h"
+#include "robot/log_check.h"
 #include "tools/adif_reader.h"
 #include "tools/cabrillo_qsos.h"
 #include "base/cp1251.h"
@@ -207,6 +209,28 @@ std::optional<fs::path> NewestCabrilloFile() {
   return newest;
 }
 
+// The contest robot's check of the Cabrillo file the plug-in wrote, in one
+// line: the counts and the first error (the first warning when there is no
+// error), as velkaro-robot check prints them.
+std::string RobotVerdict(const fs::path& cbr) {
+  const std::u8string name8 = cbr.u8string();
+  const std::string name(name8.begin(), name8.end());
+  robot::CabrilloLog log;
+  std::string why;
+  if (!robot::ReadCabrilloFile(name, &log, &why)) return name + ": " + why;
+  const robot::LogCheck check = robot::CheckLog(log, {});
+  std::string verdict = robot::FormatSummary(name, log, check);
+  const robot::Finding* first = nullptr;
+  for (const robot::Finding& finding : check.findings) {
+    if (first == nullptr || (finding.severity == robot::Severity::kError &&
+                             first->severity != robot::Severity::kError)) {
+      first = &finding;
+    }
+  }
+  if (first == nullptr) return verdict + "; the contest robot will accept it";
+  return verdict + "; first: " + robot::FormatFinding(name, *first);
+}
+
 void PrintSummary(const std::string& log_name, int records, int skipped,
                   const ReplayOutcome& outcome, const ErrorReportSummary& report,
                   bool report_read, const fs::path& folder, bool cabrillo) {
@@ -243,6 +267,7 @@ void PrintSummary(const std::string& log_name, int records, int skipped,
     const std::optional<fs::path> cbr = NewestCabrilloFile();
     std::cout << "Cabrillo file: " << (cbr ? (folder / *cbr).string() : "(none written)")
               << '\n';
+    if (cbr) std::cout << "Robot check:   " << RobotVerdict(*cbr) << '\n';
   }
 }
 

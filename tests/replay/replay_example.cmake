@@ -41,7 +41,11 @@ expect_same_file(${dir}/${cabrillo_expected} ${expected}/${cabrillo_expected})
 expect_in(STDOUT "\tДень велкаро 25.05.2025\n" "\tQSOs\tPoints\tCW\tSSB\tRTTY\n"
           "QSOs accepted:        ${accepted}\n" "QSOs rejected:        ${rejected}\n"
           " DUPE lines" "${dupes} DUPE lines" "0 skipped as malformed"
-          "Cabrillo file: " "${cabrillo_expected}")
+          "Cabrillo file: " "${cabrillo_expected}"
+          # The contest robot's verdict on that file: the one received exchange
+          # "599" is an error, the six repeated QSOs are warnings.
+          "Robot check:   ${cabrillo_expected}: ${accepted} QSOs, 1 error, 6 warnings; first: "
+          "${cabrillo_expected}:216: error: exchange received \"599\"")
 
 # With the switch off, the plug-in found beside the tool, call and date given.
 set(dir ${WORK}/plain)
