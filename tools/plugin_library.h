@@ -1,32 +1,95 @@
-// Loading the plug-in library by path and finding its entry points: the
-// replay host's only platform-specific code (dlopen here, LoadLibraryA on
-// Windows).
+// Loading the plug-in library by path and finding its entry points by their
+// plain names, as the host does: dlopen here, LoadLibraryA on Windows. Shared
+// by the replay host and the tests that load the built library.
 
 #ifndef VELKARO_TOOLS_PLUGIN_LIBRARY_H_
 #define VELKARO_TOOLS_PLUGIN_LIBRARY_H_
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
-namespace velkaro::replay {
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace velkaro {
 
 class PluginLibrary {
  public:
-  // Loads the library; null with a description in *error when it cannot.
-  static std::unique_ptr<PluginLibrary> Open(const std::string& path, std::string* error);
+  // Loads the library; loaded() tells whether that worked, error() why not.
+  explicit PluginLibrary(const std::string& path) {
+#if defined(_WIN32)
+    handle_ = ::LoadLibraryA(path.c_str());
+    if (handle_ == nullptr) {
+      error_ = "LoadLibrary failed with error " + std::to_string(::GetLastError());
+    }
+#else
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+      const char* reason = ::dlerror();
+      error_ = reason ? reason : "dlopen failed";
+    }
+#endif
+  }
   // Unloads the library: the plug-in's exit code runs here.
-  ~PluginLibrary();
-
+  ~PluginLibrary() { Unload(); }
   PluginLibrary(const PluginLibrary&) = delete;
   PluginLibrary& operator=(const PluginLibrary&) = delete;
 
+  // The loaded library, or null with a description in *error.
+  static std::unique_ptr<PluginLibrary> Open(const std::string& path, std::string* error) {
+    auto library = std::make_unique<PluginLibrary>(path);
+    if (library->loaded()) return library;
+    *error = library->error();
+    return nullptr;
+  }
+
+  bool loaded() const { return handle_ != nullptr; }
+  const std::string& error() const { return error_; }
+
   // The address of an exported name, or null.
-  void* Find(const char* name) const;
+  void* Find(const char* name) const {
+    if (handle_ == nullptr) return nullptr;
+#if defined(_WIN32)
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
+#else
+    return ::dlsym(handle_, name);
+#endif
+  }
+  template <typename Function>
+  Function* Find(const char* name) const {
+    return reinterpret_cast<Function*>(Find(name));
+  }
+
+  // Unloads now; later calls do nothing.
+  void Unload() {
+    if (handle_ == nullptr) return;
+#if defined(_WIN32)
+    ::FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+    ::dlclose(handle_);
+#endif
+    handle_ = nullptr;
+  }
+
+  // The path from VELKARO_PLUGIN, or `fallback`.
+  static std::string PathFromEnvironment(const std::string& fallback) {
+    const char* path = std::getenv("VELKARO_PLUGIN");
+    return path && *path ? path : fallback;
+  }
 
  private:
-  explicit PluginLibrary(void* handle) : handle_(handle) {}
-  void* handle_;
+  void* handle_ = nullptr;
+  std::string error_;
 };
+
+namespace replay {
 
 // The directory that holds the running executable ("" when unknown).
 std::string ExecutableDirectory();
@@ -34,6 +97,8 @@ std::string ExecutableDirectory();
 // The file name of the plug-in library on this platform.
 const char* PluginFileName();
 
-}  // namespace velkaro::replay
+}  // namespace replay
+
+}  // namespace velkaro
 
 #endif  // VELKARO_TOOLS_PLUGIN_LIBRARY_H_

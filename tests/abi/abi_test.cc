@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "../ole_days.h"
-#include "host_functions.h"
-#include "plugin_library.h"
+#include "../../tools/host_api.h"
+#include "../../tools/plugin_library.h"
 
 namespace velkaro::testing {
 namespace {

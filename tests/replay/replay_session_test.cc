@@ -36,7 +36,7 @@ struct Recorder {
 };
 Recorder* recorder = nullptr;
 
-int HOST_CALL FakeReset(Text, int cabrillo, Text own, HostDate* start, HostDate* end,
+int FakeReset(Text, int cabrillo, Text own, HostDate* start, HostDate* end,
                         Text, Text, Text, Text, Text, Text, Text, Text, Text, Text, int,
                         int, int, double, double, Text, Text, Text) {
   recorder->calls.push_back("reset");
@@ -47,7 +47,7 @@ int HOST_CALL FakeReset(Text, int cabrillo, Text own, HostDate* start, HostDate*
   return 1;
 }
 
-int HOST_CALL FakeCheck(Text call, unsigned, unsigned, Text mode, Text, Text, Text, Text,
+int FakeCheck(Text call, unsigned, unsigned, Text mode, Text, Text, Text, Text,
                         Text, Text, Text, Text, Text, Text, int, int, int, double, double,
                         Text, Text, Text, Text, Text, Text band, Text, char* exchange,
                         char* notice) {
@@ -63,12 +63,12 @@ int HOST_CALL FakeCheck(Text call, unsigned, unsigned, Text mode, Text, Text, Te
   return recorder->check_answer;
 }
 
-int HOST_CALL FakeIsValid(Text exchange, Text, Text, Text, int, int, int) {
+int FakeIsValid(Text exchange, Text, Text, Text, int, int, int) {
   recorder->calls.push_back(std::string("valid ") + exchange);
   return recorder->exchange_answer;
 }
 
-int HOST_CALL FakeAdd(Text own, Text call, HostDate* time, HostDate* d4, HostDate* d5,
+int FakeAdd(Text own, Text call, HostDate* time, HostDate* d4, HostDate* d5,
                       HostDate* d6, unsigned, unsigned freq, Text mode, Text rst_sent,
                       Text rst_rcvd, Text nr_sent, Text nr_rcvd, Text t14, Text, Text,
                       Text, Text, Text, Text, Text, Text, Text t23, int, int, int, double,
@@ -82,7 +82,7 @@ int HOST_CALL FakeAdd(Text own, Text call, HostDate* time, HostDate* d4, HostDat
   return recorder->add_answer;
 }
 
-const char* HOST_CALL FakeResult(int* points) {
+const char* FakeResult(int* points) {
   recorder->calls.push_back("result");
   *points = recorder->result_int;
   return recorder->result;

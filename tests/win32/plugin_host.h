@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/abi/host_functions.h"
+#include "tools/host_api.h"
 
 namespace velkaro::wintest {
 

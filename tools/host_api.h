@@ -1,21 +1,23 @@
-// The plug-in's entry points as the host declares them, for the tests that
-// load the built library and call it: full argument lists, the host's
-// COleDateTime layout, and the C calling convention (the compilers' default
-// in both builds). Shared by the ABI suite and the Windows suite.
+// The plug-in's entry points as the host declares them: full argument lists,
+// the host's COleDateTime layout, and the C calling convention (the default of
+// both compilers). Shared by every program that loads the built library: the
+// replay host and the ABI and Windows test suites.
 
-#ifndef VELKARO_TESTS_ABI_HOST_FUNCTIONS_H_
-#define VELKARO_TESTS_ABI_HOST_FUNCTIONS_H_
+#ifndef VELKARO_TOOLS_HOST_API_H_
+#define VELKARO_TOOLS_HOST_API_H_
 
 #include <cstdint>
 
 namespace velkaro::host_api {
 
-// The host's COleDateTime: day count since 1899-12-30, then the status
-// (0 valid, 1 invalid, 2 null).
+// The host's COleDateTime: day count since 1899-12-30, then the status.
 struct HostDate {
-  double days;
-  int32_t status;
+  double days = 0.0;
+  int32_t status = 0;
 };
+inline constexpr int32_t kDateValid = 0;
+inline constexpr int32_t kDateInvalid = 1;
+inline constexpr int32_t kDateNull = 2;
 
 using Text = const char*;
 
@@ -50,6 +52,15 @@ using SetNameFn = const char*(int);
 // SetupSet0.
 using SetupFn = void();
 
+// The host's buffers for CheckCall0: the exchange and the notice.
+inline constexpr int kExchangeBufferSize = 10;
+inline constexpr int kNoticeBufferSize = 23;
+
+// Results of CheckCall0.
+inline constexpr int kCheckDupe = 0;
+inline constexpr int kCheckNew = 1;
+inline constexpr int kCheckSpecial = 2;
+
 }  // namespace velkaro::host_api
 
-#endif  // VELKARO_TESTS_ABI_HOST_FUNCTIONS_H_
+#endif  // VELKARO_TOOLS_HOST_API_H_
