@@ -1,6 +1,6 @@
 // The behaviour of profile strings that the plug-in relies on, checked
 // against whichever port is compiled in: the portable INI store natively, the
-// Windows profile API under Wine.
+// Windows profile API under Wine (tests/win32 builds this file too).
 
 #include <gtest/gtest.h>
 
