@@ -13,6 +13,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/cp1251.h"
+#include "base/texts.h"
 #include "robot/check_command.h"
 #include "robot/judge_command.h"
 
@@ -23,7 +25,8 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
-  CLI::App app("velkaro-robot: the contest robot of the contest \"ДЕНЬ ВЕЛКАРО\"",
+  CLI::App app("velkaro-robot: the contest robot of the contest \"" +
+                   velkaro::Cp1251ToUtf8(velkaro::texts::kContestName) + "\"",
                "velkaro-robot");
   app.require_subcommand(1);
   app.footer("Exit status: 0 no error found, 1 errors found, 2 bad command line or "
