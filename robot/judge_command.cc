@@ -99,6 +99,7 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
   int threads = options.threads;
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
+  judge.threads = threads;
   LoadedContest contest;
   std::string why;
   if (!LoadContest(options.log_dir, check, threads, &contest, &why)) {

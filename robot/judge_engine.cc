@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -51,15 +53,42 @@ std::string_view HostMode(int mode) {
   }
 }
 
+// An exchange as a number, so that comparing two logs' exchanges needs
+// neither log's texts: "PW", or up to six digits with their count (so "045"
+// and "45" differ); kOddExchange for any other text.
+constexpr int32_t kPwExchange = 1 << 30;
+constexpr int32_t kOddExchange = -1;
+int32_t ExchangeCode(std::string_view text) {
+  if (text == rules::kSpecialExchange) return kPwExchange;
+  if (text.empty() || text.size() > 6) return kOddExchange;
+  int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return kOddExchange;
+    value = value * 10 + (c - '0');
+  }
+  return value + static_cast<int32_t>(text.size() << 24);
+}
+
 // Per-QSO working data of the passes.
 struct Work {
+  int32_t sent = kOddExchange;  // ExchangeCode of the numbers
+  int32_t rcvd = kOddExchange;
   int32_t call_id = -1;
   int8_t mode = kModes;
   bool has_time = false;
   bool takes_part = false;  // valid, inside the period, first of its call and mode
   bool paired = false;
+  int32_t line = 0;  // the line number, kept here for the partner's sake
   int64_t raw = 0;  // minutes as logged
 };
+
+// Two exchanges are the same: by their codes, or by their texts when either
+// is odd (lines the check accepts never have odd exchanges).
+template <typename TextA, typename TextB>
+bool Same(int32_t code_a, int32_t code_b, const TextA& text_a, const TextB& text_b) {
+  if (code_a != kOddExchange && code_b != kOddExchange) return code_a == code_b;
+  return text_a() == text_b();
+}
 
 // A log's index entry: key (call id * 4 + mode), QSO index.
 using IndexEntry = std::pair<int64_t, int32_t>;
@@ -70,6 +99,19 @@ int64_t KeyOf(int32_t call_id, int mode) { return static_cast<int64_t>(call_id) 
 int32_t Find(const std::vector<IndexEntry>& index, int64_t key) {
   auto it = std::lower_bound(index.begin(), index.end(), IndexEntry{key, INT32_MIN});
   return it != index.end() && it->first == key ? it->second : -1;
+}
+
+// Runs body(a) for every a in [0, n) on `threads` threads (at least one).
+template <typename Body>
+void ForEachLog(int n, int threads, const Body& body) {
+  std::atomic<int> next{0};
+  auto run = [&] {
+    for (int a = next++; a < n; a = next++) body(a);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::min(threads, n); ++t) pool.emplace_back(run);
+  run();
+  for (std::thread& t : pool) t.join();
 }
 
 // Median of the samples (the lower one of the middle two).
@@ -128,20 +170,34 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     log_call[a] = intern(logs[a].call);
     call_log[log_call[a]] = a;
   }
-  for (int a = 0; a < n; ++a) {
+  const int threads = std::max(1, options.threads);
+  ForEachLog(n, threads, [&](int a) {
     const JudgeLog& log = logs[a];
     auto& w = work[a];
     w.resize(log.qsos.size());
     result.logs[a].qsos.resize(log.qsos.size());
     for (size_t i = 0; i < log.qsos.size(); ++i) {
       const JudgeQso& q = log.qsos[i];
+      Work& x = w[i];
+      x.line = q.line;
+      if (q.invalid) continue;
+      x.mode = static_cast<int8_t>(ModeIndex(log.Field(q, JudgeField::kMode)));
+      x.sent = ExchangeCode(log.Field(q, JudgeField::kNrSent));
+      x.rcvd = ExchangeCode(log.Field(q, JudgeField::kNrRcvd));
+      const Minutes minute =
+          MinutesOf(log.Field(q, JudgeField::kDate), log.Field(q, JudgeField::kTime));
+      x.has_time = minute != kNoTime;
+      x.raw = x.has_time ? minute : 0;
+    }
+  });
+  for (int a = 0; a < n; ++a) {
+    const JudgeLog& log = logs[a];
+    auto& w = work[a];
+    for (size_t i = 0; i < log.qsos.size(); ++i) {
+      const JudgeQso& q = log.qsos[i];
       if (q.invalid) continue;
       Work& x = w[i];
       x.call_id = intern(log.Field(q, JudgeField::kCall));
-      x.mode = static_cast<int8_t>(ModeIndex(log.Field(q, JudgeField::kMode)));
-      const Minutes minute = MinutesOf(log.Field(q, JudgeField::kDate), log.Field(q, JudgeField::kTime));
-      x.has_time = minute != kNoTime;
-      x.raw = x.has_time ? minute : 0;
       if (call_last[x.call_id] != a) {
         call_last[x.call_id] = a;
         ++call_count[x.call_id];
@@ -188,13 +244,12 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   };
   std::vector<int> offset(logs.size(), 0);
   if (options.clock_fix) {
-    for (int a = 0; a < n; ++a) build_index(a, false);
+    ForEachLog(n, threads, [&](int a) { build_index(a, false); });
     std::vector<int> pairs(logs.size(), 0);
     for (int round = 0; round < 2; ++round) {
       std::vector<int> next(logs.size(), 0);
-      std::vector<int> samples;
-      for (int a = 0; a < n; ++a) {
-        samples.clear();
+      ForEachLog(n, threads, [&](int a) {
+        std::vector<int> samples;
         const JudgeLog& la = logs[a];
         for (const auto& [key, i] : index[a]) {
           const Work& x = work[a][i];
@@ -203,10 +258,13 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
           const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
           if (j < 0) continue;
           const JudgeLog& lb = logs[b];
-          const int64_t diff = x.raw - (work[b][j].raw - offset[b]);
+          const Work& y = work[b][j];
+          const int64_t diff = x.raw - (y.raw - offset[b]);
           if (std::llabs(diff) > kClockWindow) continue;
-          if (la.Field(i, JudgeField::kNrRcvd) != lb.Field(j, JudgeField::kNrSent) ||
-              lb.Field(j, JudgeField::kNrRcvd) != la.Field(i, JudgeField::kNrSent))
+          if (!Same(x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
+                    [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
+              !Same(y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
+                    [&] { return la.Field(i, JudgeField::kNrSent); }))
             continue;
           samples.push_back(static_cast<int>(diff));
         }
@@ -215,7 +273,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
           const int median = Median(samples);
           if (std::abs(median) >= kClockMinOffset) next[a] = median;
         }
-      }
+      });
       offset = next;
     }
     for (int a = 0; a < n; ++a) {
@@ -228,7 +286,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // it: a later QSO that the rule book calls the same contact as an earlier
   // one scores nothing.
   const std::string_view band = rules::kContestBand;
-  for (int a = 0; a < n; ++a) {
+  ForEachLog(n, threads, [&](int a) {
     const JudgeLog& log = logs[a];
     auto& w = work[a];
     auto& judged = result.logs[a].qsos;
@@ -265,25 +323,26 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       }
       w[i].takes_part = true;
     }
-  }
-  for (int a = 0; a < n; ++a) build_index(a, true);
+    build_index(a, true);
+  });
 
   // Exact pairs: B's QSO with A in the same mode within the window.
-  for (int a = 0; a < n; ++a) {
+  // Each side finds the other by the same test, so every log is paired by
+  // its own thread and writes only its own entries.
+  ForEachLog(n, threads, [&](int a) {
     for (const auto& [key, i] : index[a]) {
       Work& x = work[a][i];
       const int b = call_log[x.call_id];
-      if (b <= a) continue;
+      if (b < 0 || b == a) continue;
       const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
       if (j < 0) continue;
+      const Work& y = work[b][j];
       QsoJudgement& qa = result.logs[a].qsos[i];
-      QsoJudgement& qb = result.logs[b].qsos[j];
-      if (std::llabs(qa.minute - qb.minute) > options.window) continue;
-      x.paired = work[b][j].paired = true;
-      qa.partner_log = b, qa.partner_qso = j;
-      qb.partner_log = a, qb.partner_qso = i;
+      if (std::llabs(qa.minute - (y.raw - offset[b])) > options.window) continue;
+      x.paired = true;
+      qa.partner_log = b, qa.partner_qso = j, qa.partner_line = y.line;
     }
-  }
+  });
 
   // Busted calls: an unpaired QSO of A with X, and an unpaired QSO with A in
   // the same mode within the window in the log of a call close to X. Logs are
@@ -355,9 +414,10 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     x.paired = y.paired = true;
     QsoJudgement& qa = result.logs[k.a].qsos[k.i];
     QsoJudgement& qc = result.logs[k.c].qsos[k.j];
-    qa.partner_log = k.c, qa.partner_qso = k.j;
-    qc.partner_log = k.a, qc.partner_qso = k.i;
+    qa.partner_log = k.c, qa.partner_qso = k.j, qa.partner_line = y.line;
+    qc.partner_log = k.a, qc.partner_qso = k.i, qc.partner_line = x.line;
     qa.verdict = Verdict::kBustedCall;
+    qc.logged_as_other = true;
   }
 
   // Verdicts of the QSOs that take part.
@@ -367,13 +427,17 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // What A copied from its partner: right unless the number differs, or a
   // "PW" comes from a station the list does not name.
   auto copied_right = [&](int a, int i, int b, int j) {
-    const std::string_view rcvd = logs[a].Field(i, JudgeField::kNrRcvd);
-    if (rcvd != logs[b].Field(j, JudgeField::kNrSent)) return false;
-    if (rcvd == rules::kSpecialExchange && options.stations && !on_list(logs[b].call))
+    const Work& x = work[a][i];
+    const Work& y = work[b][j];
+    if (!Same(x.rcvd, y.sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
+              [&] { return logs[b].Field(j, JudgeField::kNrSent); }))
       return false;
+    if (x.rcvd == kPwExchange && options.stations && !on_list(logs[b].call)) return false;
     return true;
   };
-  for (int a = 0; a < n; ++a) {
+  // Each log by its own thread: a line's verdict depends on the partner's
+  // Work and texts only, never on the partner's verdict.
+  ForEachLog(n, threads, [&](int a) {
     for (const auto& [key, i] : index[a]) {
       QsoJudgement& q = result.logs[a].qsos[i];
       const Work& x = work[a][i];
@@ -383,12 +447,10 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
         bool right = copied_right(a, i, b, j);
         q.verdict = right ? Verdict::kOk : Verdict::kBustedExchange;
         if (right && options.both_ways) {
-          const QsoJudgement& p = result.logs[b].qsos[j];
-          const bool partner_right =
-              p.verdict != Verdict::kBustedCall && copied_right(b, j, a, i);
+          // The partner busted the call exactly when its line names another.
+          const bool partner_right = !q.logged_as_other && copied_right(b, j, a, i);
           if (!partner_right) {
-            q.verdict = p.verdict == Verdict::kBustedCall ? Verdict::kBustedCall
-                                                          : Verdict::kBustedExchange;
+            q.verdict = q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
             q.both_ways_denied = true;
           }
         }
@@ -401,15 +463,15 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       }
       const std::string_view call = call_text[x.call_id];
       q.other_logs = call_count[x.call_id] - 1;
-      if (logs[a].Field(i, JudgeField::kNrRcvd) == rules::kSpecialExchange && options.stations) {
+      if (x.rcvd == kPwExchange && options.stations) {
         q.verdict = on_list(call) ? Verdict::kOk : Verdict::kBustedExchange;
         continue;
       }
       q.verdict = q.other_logs >= options.min_logs ? Verdict::kOk : Verdict::kUnique;
     }
-  }
+  });
   // Points and totals.
-  for (int a = 0; a < n; ++a) {
+  ForEachLog(n, threads, [&](int a) {
     LogJudgement& lj = result.logs[a];
     for (size_t i = 0; i < lj.qsos.size(); ++i) {
       QsoJudgement& q = lj.qsos[i];
@@ -430,7 +492,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (q.points > 0) lj.points += q.points;
       else lj.penalty += q.points;
     }
-  }
+  });
   return result;
 }
 

@@ -90,6 +90,7 @@ struct JudgeOptions {
   std::optional<std::pair<int64_t, int64_t>> period;
   // The special stations allowed to give "PW"; unset: no list.
   std::optional<std::set<std::string>> stations;
+  int threads = 1;  // threads for the passes over the logs
 };
 
 // What the judge decided for one QSO line.
@@ -97,11 +98,13 @@ struct QsoJudgement {
   Verdict verdict = Verdict::kInvalid;
   int32_t partner_log = -1;  // index into the judged logs
   int32_t partner_qso = -1;  // index into that log's qsos
+  int32_t partner_line = 0;  // that QSO's line number
   int32_t points = 0;        // negative for penalties
   int32_t other_logs = 0;    // without a partner log: logs holding the call
   int32_t dupe_of = -1;      // for a dupe: index of the QSO it repeats
   int64_t minute = 0;        // corrected time, minutes since 1970 (valid lines)
   bool both_ways_denied = false;  // credit denied for the partner's error
+  bool logged_as_other = false;   // the partner's line names another call
 };
 
 struct LogJudgement {

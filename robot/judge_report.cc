@@ -150,6 +150,7 @@ std::string JudgedContest::Category(size_t a) const {
 std::string JudgedContest::Detail(size_t a, size_t i) const {
   const JudgeLog& log = logs_[a];
   const QsoJudgement& q = judgement_.logs[a].qsos[i];
+  if (q.verdict == Verdict::kOk && q.partner_log >= 0 && !q.logged_as_other) return "";
   const std::string call(log.Field(i, JudgeField::kCall));
   const bool pw = log.Field(i, JudgeField::kNrRcvd) == "PW";
   auto partner_text = [&](JudgeField field) {
@@ -159,9 +160,9 @@ std::string JudgedContest::Detail(size_t a, size_t i) const {
     case Verdict::kOk:
     case Verdict::kUnique: {
       if (q.partner_log >= 0) {
-        const std::string_view logged = partner_text(JudgeField::kCall);
-        if (logged != log.call) return logs_[q.partner_log].call + " logged it as " + std::string(logged);
-        return "";
+        if (!q.logged_as_other) return "";
+        return logs_[q.partner_log].call + " logged it as " +
+               std::string(partner_text(JudgeField::kCall));
       }
       if (pw && options_.stations)
         return "no log from " + call + "; on the special-station list";
@@ -252,7 +253,7 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std:
       if (q.partner_log >= 0) {
         AppendCsvText(out, logs[q.partner_log].call);
         *out += ',';
-        AppendNumber(out, logs[q.partner_log].qsos[static_cast<size_t>(q.partner_qso)].line);
+        AppendNumber(out, q.partner_line);
       } else {
         *out += ',';
       }

@@ -56,7 +56,8 @@ def hand_contest(robot, source, work):
     shutil.copytree(os.path.join(here, "contest"), os.path.join(work, "contest"))
     shutil.copy(os.path.join(here, "velkar.dat"), os.path.join(work, "velkar.dat"))
     for out, extra, expected in (("out", [], "results.csv"),
-                                 ("out-penalty", ["--penalty", "1"], "results-penalty-1.csv")):
+                                 ("out-penalty", ["--penalty", "1"], "results-penalty-1.csv"),
+                                 ("out-both", ["--both-ways"], "results-both-ways.csv")):
         status, _, err = robot.run(work, "judge", "contest", "--out", out,
                                    "--stations", "velkar.dat", *extra)
         check(status == 0, "hand contest %s: exit %d: %s" % (out, status, err))
