@@ -244,29 +244,39 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   };
   std::vector<int> offset(logs.size(), 0);
   if (options.clock_fix) {
-    ForEachLog(n, threads, [&](int a) { build_index(a, false); });
+    // The exactly matching pairs, found once: (partner log, time difference).
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> links(logs.size());
+    ForEachLog(n, threads, [&](int a) {
+      build_index(a, false);
+    });
+    ForEachLog(n, threads, [&](int a) {
+      const JudgeLog& la = logs[a];
+      for (const auto& [key, i] : index[a]) {
+        const Work& x = work[a][i];
+        const int b = call_log[x.call_id];
+        if (b < 0 || b == a) continue;
+        const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
+        if (j < 0) continue;
+        const JudgeLog& lb = logs[b];
+        const Work& y = work[b][j];
+        const int64_t diff = x.raw - y.raw;
+        if (std::llabs(diff) > 4 * kClockWindow) continue;
+        if (!Same(x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
+                  [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
+            !Same(y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
+                  [&] { return la.Field(i, JudgeField::kNrSent); }))
+          continue;
+        links[a].emplace_back(b, static_cast<int32_t>(diff));
+      }
+    });
     std::vector<int> pairs(logs.size(), 0);
     for (int round = 0; round < 2; ++round) {
       std::vector<int> next(logs.size(), 0);
       ForEachLog(n, threads, [&](int a) {
         std::vector<int> samples;
-        const JudgeLog& la = logs[a];
-        for (const auto& [key, i] : index[a]) {
-          const Work& x = work[a][i];
-          const int b = call_log[x.call_id];
-          if (b < 0 || b == a) continue;
-          const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
-          if (j < 0) continue;
-          const JudgeLog& lb = logs[b];
-          const Work& y = work[b][j];
-          const int64_t diff = x.raw - (y.raw - offset[b]);
-          if (std::llabs(diff) > kClockWindow) continue;
-          if (!Same(x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
-                    [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
-              !Same(y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
-                    [&] { return la.Field(i, JudgeField::kNrSent); }))
-            continue;
-          samples.push_back(static_cast<int>(diff));
+        for (const auto& [b, raw_diff] : links[a]) {
+          const int diff = raw_diff + offset[b];
+          if (std::abs(diff) <= kClockWindow) samples.push_back(diff);
         }
         pairs[a] = static_cast<int>(samples.size());
         if (static_cast<int>(samples.size()) >= kClockMinPairs) {
