@@ -102,16 +102,21 @@ JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCh
                                                  q.call.size() + q.nr_rcvd.size();
   out.texts.reserve(bytes);
   out.qsos.reserve(log.qsos.size());
+  std::string call;
   for (size_t i = 0; i < log.qsos.size(); ++i) {
     const CabrilloQso& q = log.qsos[i];
     const bool valid = i < check.qsos.size() && check.qsos[i].valid;
+    // Calls are compared in upper case, as other loggers may write "r3ab".
+    call = q.call;
+    for (char& c : call)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     std::string_view reason;
     if (!valid) {
       auto it = problem.find(q.line);
       reason = it != problem.end() ? std::string_view(*it->second) : "refused by the check";
     }
     const std::string_view fields[kJudgeFieldCount] = {q.date,    q.time, q.mode,    q.freq,
-                                                       q.nr_sent, q.call, q.nr_rcvd, reason};
+                                                       q.nr_sent, call,   q.nr_rcvd, reason};
     out.AddQso(q.line, fields, !valid);
   }
   return out;

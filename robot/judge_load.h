@@ -30,7 +30,8 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
 
 // One read log, with the check's verdict on each QSO line, in the judge's
 // form. The call is CALLSIGN:, or when that is missing the call most QSO
-// lines give as their own; empty when neither exists.
+// lines give as their own; empty when neither exists. Worked calls are
+// kept in upper case.
 JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCheck& check);
 
 }  // namespace velkaro::robot

@@ -142,8 +142,9 @@ def bad_input(robot, work):
     write("a.cbr", LOG.format(contest=name, call="R1AA", name="A", club="",
                               qsos=qso("R1AA", "R2BB", "001", "001") +
                               qso("R1AA", "R3CC", "002", "001", "1010")))
+    # Another logger's lower-case call still matches.
     write("b.cbr", LOG.format(contest=name, call="R2BB", name="B", club="",
-                              qsos=qso("R2BB", "R1AA", "001", "001")))
+                              qsos=qso("R2BB", "r1aa", "001", "001")))
     write("b-old.cbr", LOG.format(contest=name, call="R2BB", name="B old", club="",
                                   qsos=qso("R2BB", "R1AA", "001", "001") +
                                   qso("R2BB", "R3CC", "002", "002", "1020")))
@@ -171,6 +172,9 @@ def bad_input(robot, work):
               "bad input: %s rows %s, lines %s" % (call, per_log.get(call), lines))
     verdicts = {(row[0], int(row[1])): row[7] for row in rows}
     check(verdicts.get(("R3CC", 8)) == "invalid", "bad input: the 20 m QSO is not invalid")
+    check(verdicts.get(("R1AA", 8)) == "ok" and verdicts.get(("R2BB", 8)) == "ok",
+          "bad input: the QSO logged with a lower-case call is %s / %s"
+          % (verdicts.get(("R1AA", 8)), verdicts.get(("R2BB", 8))))
     check(verdicts.get(("R1AA", 9)) == "nil", "bad input: R1AA's QSO with R3CC is %s"
           % verdicts.get(("R1AA", 9)))
 
@@ -197,7 +201,7 @@ def hostile(robot, work):
                             qso("R6XSS", "=1+2", "002", "005", "1005") +
                             qso("R6XSS", "@SUM(A1)", "003", "006", "1006") +
                             qso("R6XSS", "-R3AB", "004", "007", "1007") +
-                            qso("R6XSS", "+7,\"x\"", "005", "008", "1008") +
+                            qso("R6XSS", "+7,\"X\"", "005", "008", "1008") +
                             qso("R6XSS", "R8NIL", "006", "009", "1009")),
         "y.cbr": LOG.format(contest=name, call="=HYPERLINK(\"http://x\",\"y\")",
                             name="-2+3", club="@cmd",
@@ -230,7 +234,7 @@ def hostile(robot, work):
                 check(line.startswith("\""), "hostile %s: unquoted first cell %r" % (table, line))
     rows = rows_of(os.path.join(work, "hostile-out", "qsos.csv"))
     calls = [row[3] for row in rows[1:]]
-    for text in ("=1+2", "@SUM(A1)", "-R3AB", "+7,\"x\""):
+    for text in ("=1+2", "@SUM(A1)", "-R3AB", "+7,\"X\""):
         check("'" + text in calls, "hostile: %r not kept as text (calls %s)" % (text, calls))
     points = [row[11] for row in rows[1:]]
     check("-1" in points, "hostile: no penalty written as -1: %s" % points)
