@@ -1,5 +1,6 @@
 #include "robot/cabrillo_reader.h"
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,19 @@ namespace velkaro::robot {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsAscii(std::string_view text) {
+  size_t pos = 0;
+  for (; text.size() - pos >= 8; pos += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + pos, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; pos < text.size(); ++pos) {
+    if (static_cast<unsigned char>(text[pos]) >= 0x80) return false;
+  }
+  return true;
+}
 
 bool IsTagChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -122,7 +136,6 @@ std::string ModeCodeOf(const CabrilloQso& qso) { return UpperCase(qso.mode); }
 
 CabrilloLog ReadCabrillo(std::string_view bytes) {
   CabrilloLog log;
-  std::string converted;
   if (IsValidUtf8(bytes)) {
     log.encoding = TextEncoding::kUtf8;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -131,9 +144,11 @@ CabrilloLog ReadCabrillo(std::string_view bytes) {
     }
   } else {
     log.encoding = TextEncoding::kCp1251;
-    converted = Cp1251ToUtf8(bytes);
-    bytes = converted;
   }
+  // Windows-1251 keeps ASCII, line ends included, as it is: only the lines
+  // with other bytes (names, the contest's name) need converting.
+  const bool convert = log.encoding == TextEncoding::kCp1251;
+  std::string converted;
   // Room for every line at once: a log's model is large, and moving it while
   // it grows would cost more than this count.
   size_t line_ends = 0;
@@ -154,7 +169,12 @@ CabrilloLog ReadCabrillo(std::string_view bytes) {
       text.remove_suffix(1);
       if (has_end) log.has_cr_lf = true;
     }
-    ReadLine(text, &log);
+    if (convert && !IsAscii(text)) {
+      converted = Cp1251ToUtf8(text);
+      ReadLine(converted, &log);
+    } else {
+      ReadLine(text, &log);
+    }
     log.ends_with_newline = has_end;
     begin = has_end ? end + 1 : end;
   }
