@@ -62,6 +62,12 @@ bool IsSoapbox(const HeaderField& entry) {
 bool IsClaimed(const HeaderField& entry) {
   return entry.field == &ContestSession::claimed;
 }
+bool IsRead(const HeaderField& entry) {
+  return entry.stored == Stored::kReadOnly || entry.stored == Stored::kReadWrite;
+}
+bool IsWritten(const HeaderField& entry) {
+  return entry.stored == Stored::kWriteOnly || entry.stored == Stored::kReadWrite;
+}
 
 }  // namespace
 
@@ -80,21 +86,23 @@ int RunHeaderForm(ContestSession& live, const Settings& settings, Platform& plat
   session.endTime = end;
   session.fileStem = MakeFileStem(own_call);
 
+  // The values every form starts from; the settings give the others.
   session.contest = texts::kContestName;
   session.categoryOperator = "SINGLE-OP";
   session.categoryBand = "40M";
   session.categoryTransmitter = "ONE";
   session.categoryMode = "MIXED";
   for (const HeaderField& entry : kHeaderFields) {
-    if (entry.stored != Stored::kReadOnly && entry.stored != Stored::kReadWrite) continue;
+    if (!IsRead(entry)) continue;
     const std::string stored = settings.Read(
         entry.key, entry.field == &ContestSession::operators ? own_call : "");
     session.*entry.field = IsSoapbox(entry) ? DecodeLineBreaks(stored) : stored;
   }
 
   HeaderFormFields fields;
-  for (const HeaderField& entry : kHeaderFields)
+  for (const HeaderField& entry : kHeaderFields) {
     fields.*entry.control = session.*entry.field;
+  }
   FormResult result = FormResult::kFailed;
   try {
     result = platform.ShowHeaderForm(&fields);
@@ -113,8 +121,7 @@ int RunHeaderForm(ContestSession& live, const Settings& settings, Platform& plat
   }
   const std::string encoded_soapbox = EncodeLineBreaks(session.soapbox);
   for (const HeaderField& entry : kHeaderFields) {
-    if (entry.stored != Stored::kWriteOnly && entry.stored != Stored::kReadWrite)
-      continue;
+    if (!IsWritten(entry)) continue;
     settings.Write(entry.key, IsSoapbox(entry) ? encoded_soapbox : session.*entry.field);
   }
   session.soapbox = SoapboxFileForm(encoded_soapbox);

@@ -21,7 +21,8 @@ using namespace std::chrono_literals;
 
 TEST(ModeWindowTest, CommandTable) {
   EXPECT_EQ(CommandsForButton(ModeButton::kCw), (std::vector<std::string>{"<MODE:CW>"}));
-  EXPECT_EQ(CommandsForButton(ModeButton::kSsb), (std::vector<std::string>{"<MODE:SSB>"}));
+  EXPECT_EQ(CommandsForButton(ModeButton::kSsb),
+            (std::vector<std::string>{"<MODE:SSB>"}));
   EXPECT_EQ(CommandsForButton(ModeButton::kRtty45),
             (std::vector<std::string>{"<MODE:RTTY>", "<BAUDRATE:45.45>"}));
   EXPECT_TRUE(CommandsForButton(static_cast<ModeButton>(99)).empty());

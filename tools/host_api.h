@@ -36,9 +36,9 @@ using ResetFn = int(Text, int, Text, HostDate*, HostDate*, Text, Text, Text, Tex
                     Text, Text);
 // CheckCall0: call, two numbers, mode, ten texts, three ints, two doubles,
 // five texts, band, a text, the exchange buffer and the notice buffer.
-using CheckCallFn = int(Text, unsigned, unsigned, Text, Text, Text, Text, Text, Text, Text,
-                        Text, Text, Text, Text, int, int, int, double, double, Text, Text,
-                        Text, Text, Text, Text, Text, char*, char*);
+using CheckCallFn = int(Text, unsigned, unsigned, Text, Text, Text, Text, Text, Text,
+                        Text, Text, Text, Text, Text, int, int, int, double, double, Text,
+                        Text, Text, Text, Text, Text, Text, char*, char*);
 // IsValidExchg0: the received exchange, three texts, three ints.
 using ExchangeFn = int(Text, Text, Text, Text, int, int, int);
 // GetResult0: the claimed points come back through the pointer.

@@ -43,7 +43,8 @@ class PluginLibrary {
   PluginLibrary& operator=(const PluginLibrary&) = delete;
 
   // The loaded library, or null with a description in *error.
-  static std::unique_ptr<PluginLibrary> Open(const std::string& path, std::string* error) {
+  static std::unique_ptr<PluginLibrary> Open(const std::string& path,
+                                             std::string* error) {
     auto library = std::make_unique<PluginLibrary>(path);
     if (library->loaded()) return library;
     *error = library->error();

@@ -17,9 +17,9 @@
 #include <string>
 #include <thread>
 
-#include "../ole_days.h"
 #include "../../tools/host_api.h"
 #include "../../tools/plugin_library.h"
+#include "../ole_days.h"
 
 namespace velkaro::testing {
 namespace {

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/texts.h"
 #include "cabrillo/cabrillo_writer.h"
 #include "failing_allocator.h"
 #include "host_calls.h"
 #include "log/qso_checks.h"
 #include "log/special_stations.h"
 #include "plugin/plugin_state.h"
-#include "base/texts.h"
 #include "recording_platform.h"
 #include "rules/contest_rules.h"
 

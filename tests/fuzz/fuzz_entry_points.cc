@@ -106,7 +106,9 @@ struct Model {
   }
 };
 
-int ExpectedExchangeCheck(const std::string& t) { return rules::IsValidExchange(t) ? 1 : 0; }
+int ExpectedExchangeCheck(const std::string& t) {
+  return rules::IsValidExchange(t) ? 1 : 0;
+}
 
 class Session {
  public:

@@ -36,9 +36,9 @@ struct Recorder {
 };
 Recorder* recorder = nullptr;
 
-int FakeReset(Text, int cabrillo, Text own, HostDate* start, HostDate* end,
-                        Text, Text, Text, Text, Text, Text, Text, Text, Text, Text, int,
-                        int, int, double, double, Text, Text, Text) {
+int FakeReset(Text, int cabrillo, Text own, HostDate* start, HostDate* end, Text, Text,
+              Text, Text, Text, Text, Text, Text, Text, Text, int, int, int, double,
+              double, Text, Text, Text) {
   recorder->calls.push_back("reset");
   recorder->cabrillo = cabrillo;
   recorder->reset_call = own;
@@ -47,10 +47,9 @@ int FakeReset(Text, int cabrillo, Text own, HostDate* start, HostDate* end,
   return 1;
 }
 
-int FakeCheck(Text call, unsigned, unsigned, Text mode, Text, Text, Text, Text,
-                        Text, Text, Text, Text, Text, Text, int, int, int, double, double,
-                        Text, Text, Text, Text, Text, Text band, Text, char* exchange,
-                        char* notice) {
+int FakeCheck(Text call, unsigned, unsigned, Text mode, Text, Text, Text, Text, Text,
+              Text, Text, Text, Text, Text, int, int, int, double, double, Text, Text,
+              Text, Text, Text, Text band, Text, char* exchange, char* notice) {
   recorder->calls.push_back(std::string("check ") + call);
   recorder->check_args.push_back(std::string(call) + "|" + mode + "|" + band);
   for (int i = 0; i < kExchangeBufferSize; ++i)
@@ -68,11 +67,11 @@ int FakeIsValid(Text exchange, Text, Text, Text, int, int, int) {
   return recorder->exchange_answer;
 }
 
-int FakeAdd(Text own, Text call, HostDate* time, HostDate* d4, HostDate* d5,
-                      HostDate* d6, unsigned, unsigned freq, Text mode, Text rst_sent,
-                      Text rst_rcvd, Text nr_sent, Text nr_rcvd, Text t14, Text, Text,
-                      Text, Text, Text, Text, Text, Text, Text t23, int, int, int, double,
-                      double, Text, Text, Text, Text band, Text t33) {
+int FakeAdd(Text own, Text call, HostDate* time, HostDate* d4, HostDate* d5, HostDate* d6,
+            unsigned, unsigned freq, Text mode, Text rst_sent, Text rst_rcvd,
+            Text nr_sent, Text nr_rcvd, Text t14, Text, Text, Text, Text, Text, Text,
+            Text, Text, Text t23, int, int, int, double, double, Text, Text, Text,
+            Text band, Text t33) {
   recorder->calls.push_back(std::string("add ") + call);
   recorder->add_args.push_back(
       std::string(own) + "|" + call + "|" + std::to_string(time->days) + "/" +
