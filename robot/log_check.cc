@@ -255,6 +255,11 @@ class ContactIndex {
     for (std::string_view part : {contact.band, contact.mode}) {
       hash = hash * 31 + part.size() * 7 + (part.empty() ? 0 : static_cast<size_t>(part[0]));
     }
+    // One call on several modes must not land in neighbouring slots: mixed,
+    // every bit of the sum reaches the low bits the table uses.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
     return hash;
   }
 
