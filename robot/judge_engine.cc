@@ -78,6 +78,7 @@ struct Work {
   bool has_time = false;
   bool takes_part = false;  // valid, inside the period, first of its call and mode
   bool paired = false;
+  bool copied_right = false;  // paired, and the partner's sent number copied
   int32_t line = 0;  // the line number, kept here for the partner's sake
   int64_t raw = 0;  // minutes as logged
 };
@@ -337,6 +338,20 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   });
 
   // Exact pairs: B's QSO with A in the same mode within the window.
+  auto on_list = [&](std::string_view call) {
+    return options.stations && options.stations->count(std::string(call)) > 0;
+  };
+  // What A copied from its partner: right unless the number differs, or a
+  // "PW" comes from a station the list does not name.
+  auto copied_right = [&](int a, int i, int b, int j) {
+    const Work& x = work[a][i];
+    const Work& y = work[b][j];
+    if (!Same(x.rcvd, y.sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
+              [&] { return logs[b].Field(j, JudgeField::kNrSent); }))
+      return false;
+    if (x.rcvd == kPwExchange && options.stations && !on_list(logs[b].call)) return false;
+    return true;
+  };
   // Each side finds the other by the same test, so every log is paired by
   // its own thread and writes only its own entries.
   ForEachLog(n, threads, [&](int a) {
@@ -351,6 +366,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (std::llabs(qa.minute - (y.raw - offset[b])) > options.window) continue;
       x.paired = true;
       qa.partner_log = b, qa.partner_qso = j, qa.partner_line = y.line;
+      // Judged now, while the partner's entry is at hand.
+      x.copied_right = copied_right(a, static_cast<int>(i), b, j);
     }
   });
 
@@ -426,25 +443,12 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     QsoJudgement& qc = result.logs[k.c].qsos[k.j];
     qa.partner_log = k.c, qa.partner_qso = k.j, qa.partner_line = y.line;
     qc.partner_log = k.a, qc.partner_qso = k.i, qc.partner_line = x.line;
+    y.copied_right = copied_right(k.c, k.j, k.a, k.i);
     qa.verdict = Verdict::kBustedCall;
     qc.logged_as_other = true;
   }
 
   // Verdicts of the QSOs that take part.
-  auto on_list = [&](std::string_view call) {
-    return options.stations && options.stations->count(std::string(call)) > 0;
-  };
-  // What A copied from its partner: right unless the number differs, or a
-  // "PW" comes from a station the list does not name.
-  auto copied_right = [&](int a, int i, int b, int j) {
-    const Work& x = work[a][i];
-    const Work& y = work[b][j];
-    if (!Same(x.rcvd, y.sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
-              [&] { return logs[b].Field(j, JudgeField::kNrSent); }))
-      return false;
-    if (x.rcvd == kPwExchange && options.stations && !on_list(logs[b].call)) return false;
-    return true;
-  };
   // Each log by its own thread: a line's verdict depends on the partner's
   // Work and texts only, never on the partner's verdict.
   ForEachLog(n, threads, [&](int a) {
@@ -454,7 +458,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (q.verdict == Verdict::kBustedCall) continue;
       if (q.partner_log >= 0) {
         const int b = q.partner_log, j = q.partner_qso;
-        bool right = copied_right(a, i, b, j);
+        const bool right = x.copied_right;
         q.verdict = right ? Verdict::kOk : Verdict::kBustedExchange;
         if (right && options.both_ways) {
           // The partner busted the call exactly when its line names another.
