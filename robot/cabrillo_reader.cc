@@ -63,7 +63,13 @@ std::string* FieldSlot(CabrilloQso& qso, int index) {
   }
 }
 
-void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQso& qso) {
+constexpr std::string_view CabrilloQsoView::* kViewSlots[kQsoFieldCount] = {
+    &CabrilloQsoView::freq,     &CabrilloQsoView::mode,    &CabrilloQsoView::date,
+    &CabrilloQsoView::time,     &CabrilloQsoView::own_call, &CabrilloQsoView::rst_sent,
+    &CabrilloQsoView::nr_sent,  &CabrilloQsoView::call,    &CabrilloQsoView::rst_rcvd,
+    &CabrilloQsoView::nr_rcvd};
+
+void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoView& qso) {
   qso.line = line_number;
   qso.claimed = claimed;
   size_t pos = 0;
@@ -71,7 +77,7 @@ void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQso&
     while (pos < rest.size() && IsBlank(rest[pos])) ++pos;
     if (pos == rest.size()) break;
     if (qso.field_count == kQsoFieldCount) {
-      qso.extra.assign(Trim(rest.substr(pos)));
+      qso.extra = Trim(rest.substr(pos));
       // The count goes on over the extra fields, so a long line says how long.
       while (pos < rest.size()) {
         while (pos < rest.size() && IsBlank(rest[pos])) ++pos;
@@ -83,17 +89,16 @@ void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQso&
     }
     const size_t begin = pos;
     while (pos < rest.size() && !IsBlank(rest[pos])) ++pos;
-    // Built whole and moved in: cheaper than assign() for the short fields.
-    *FieldSlot(qso, qso.field_count) = std::string(rest.data() + begin, pos - begin);
+    qso.*kViewSlots[qso.field_count] = rest.substr(begin, pos - begin);
     ++qso.field_count;
   }
 }
 
 // Sorts one line into its kind; fills the log's QSO lists.
-void ReadLine(std::string_view text, CabrilloLog* log) {
-  CabrilloLine& line = log->lines.emplace_back();
+void ReadLine(std::string_view text, CabrilloLogView* log) {
+  CabrilloLineView& line = log->lines.emplace_back();
   line.number = static_cast<int>(log->lines.size());
-  line.text.assign(text);
+  line.text = text;
   size_t pos = 0;
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
   if (pos == text.size()) {
@@ -110,9 +115,15 @@ void ReadLine(std::string_view text, CabrilloLog* log) {
   }
   const std::string_view written = text.substr(tag_begin, tag_end - tag_begin);
   const std::string_view rest = text.substr(pos + 1);
-  line.written_tag.assign(written);
-  line.tag.assign(written);
-  for (char& c : line.tag) c = Upper(c);
+  line.written_tag = written;
+  // Loggers write tags in upper case: only the others need a copy.
+  line.tag = written;
+  for (char c : written) {
+    if (c >= 'a' && c <= 'z') {
+      line.tag = log->storage.emplace_back(UpperCase(written));
+      break;
+    }
+  }
   if (line.tag == "EMAIL") line.tag = "E-MAIL";
   if (line.tag == "QSO" || line.tag == "X-QSO") {
     const bool claimed = line.tag == "QSO";
@@ -120,8 +131,29 @@ void ReadLine(std::string_view text, CabrilloLog* log) {
     SplitQso(line.number, claimed, rest, (claimed ? log->qsos : log->x_qsos).emplace_back());
   } else {
     line.kind = LineKind::kTag;
-    line.value.assign(Trim(rest));
+    line.value = Trim(rest);
   }
+}
+
+void CopyQso(const CabrilloQsoView& from, CabrilloQso& to) {
+  to.line = from.line;
+  to.claimed = from.claimed;
+  to.field_count = from.field_count;
+  for (int i = 0; i < kQsoFieldCount; ++i) {
+    // Built whole and moved in: cheaper than assign() for the short fields.
+    *FieldSlot(to, i) = std::string(from.*kViewSlots[i]);
+  }
+  to.extra = std::string(from.extra);
+}
+
+void ViewQso(const CabrilloQso& from, CabrilloQsoView& to) {
+  to.line = from.line;
+  to.claimed = from.claimed;
+  to.field_count = from.field_count;
+  for (int i = 0; i < kQsoFieldCount; ++i) {
+    to.*kViewSlots[i] = *FieldSlot(const_cast<CabrilloQso&>(from), i);
+  }
+  to.extra = from.extra;
 }
 
 }  // namespace
@@ -134,8 +166,15 @@ const std::string& FieldOf(const CabrilloQso& qso, QsoField which) {
 
 std::string ModeCodeOf(const CabrilloQso& qso) { return UpperCase(qso.mode); }
 
-CabrilloLog ReadCabrillo(std::string_view bytes) {
-  CabrilloLog log;
+void ReadCabrilloView(std::string_view bytes, CabrilloLogView* view) {
+  CabrilloLogView& log = *view;
+  log.lines.clear();
+  log.qsos.clear();
+  log.x_qsos.clear();
+  log.storage.clear();
+  log.had_byte_order_mark = false;
+  log.has_cr_lf = false;
+  log.ends_with_newline = false;
   if (IsValidUtf8(bytes)) {
     log.encoding = TextEncoding::kUtf8;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -148,36 +187,69 @@ CabrilloLog ReadCabrillo(std::string_view bytes) {
   // Windows-1251 keeps ASCII, line ends included, as it is: only the lines
   // with other bytes (names, the contest's name) need converting.
   const bool convert = log.encoding == TextEncoding::kCp1251;
-  std::string converted;
-  // Room for every line at once: a log's model is large, and moving it while
-  // it grows would cost more than this count.
-  size_t line_ends = 0;
-  for (const char* at = bytes.data(); const void* found = std::memchr(
-           at, '\n', static_cast<size_t>(bytes.data() + bytes.size() - at));) {
-    ++line_ends;
-    at = static_cast<const char*>(found) + 1;
-  }
-  log.lines.reserve(line_ends + 1);
-  log.qsos.reserve(line_ends + 1);
   size_t begin = 0;
   while (begin < bytes.size()) {
-    size_t end = bytes.find('\n', begin);
-    const bool has_end = end != std::string_view::npos;
-    if (!has_end) end = bytes.size();
+    const void* found = std::memchr(bytes.data() + begin, '\n', bytes.size() - begin);
+    const bool has_end = found != nullptr;
+    const size_t end =
+        has_end ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data())
+                : bytes.size();
     std::string_view text = bytes.substr(begin, end - begin);
     if (!text.empty() && text.back() == '\r') {
       text.remove_suffix(1);
       if (has_end) log.has_cr_lf = true;
     }
     if (convert && !IsAscii(text)) {
-      converted = Cp1251ToUtf8(text);
-      ReadLine(converted, &log);
+      ReadLine(log.storage.emplace_back(Cp1251ToUtf8(text)), &log);
     } else {
       ReadLine(text, &log);
     }
     log.ends_with_newline = has_end;
     begin = has_end ? end + 1 : end;
   }
+}
+
+CabrilloLogView ViewOf(const CabrilloLog& log) {
+  CabrilloLogView view;
+  view.encoding = log.encoding;
+  view.had_byte_order_mark = log.had_byte_order_mark;
+  view.has_cr_lf = log.has_cr_lf;
+  view.ends_with_newline = log.ends_with_newline;
+  view.lines.reserve(log.lines.size());
+  for (const CabrilloLine& line : log.lines) {
+    view.lines.push_back({line.number, line.kind, line.text, line.tag, line.written_tag,
+                          line.value});
+  }
+  view.qsos.resize(log.qsos.size());
+  for (size_t i = 0; i < log.qsos.size(); ++i) ViewQso(log.qsos[i], view.qsos[i]);
+  view.x_qsos.resize(log.x_qsos.size());
+  for (size_t i = 0; i < log.x_qsos.size(); ++i) ViewQso(log.x_qsos[i], view.x_qsos[i]);
+  return view;
+}
+
+CabrilloLog ReadCabrillo(std::string_view bytes) {
+  CabrilloLogView view;
+  ReadCabrilloView(bytes, &view);
+  CabrilloLog log;
+  log.encoding = view.encoding;
+  log.had_byte_order_mark = view.had_byte_order_mark;
+  log.has_cr_lf = view.has_cr_lf;
+  log.ends_with_newline = view.ends_with_newline;
+  log.lines.resize(view.lines.size());
+  for (size_t i = 0; i < view.lines.size(); ++i) {
+    const CabrilloLineView& from = view.lines[i];
+    CabrilloLine& to = log.lines[i];
+    to.number = from.number;
+    to.kind = from.kind;
+    to.text.assign(from.text);
+    to.tag.assign(from.tag);
+    to.written_tag.assign(from.written_tag);
+    to.value.assign(from.value);
+  }
+  log.qsos.resize(view.qsos.size());
+  for (size_t i = 0; i < view.qsos.size(); ++i) CopyQso(view.qsos[i], log.qsos[i]);
+  log.x_qsos.resize(view.x_qsos.size());
+  for (size_t i = 0; i < view.x_qsos.size(); ++i) CopyQso(view.x_qsos[i], log.x_qsos[i]);
   return log;
 }
 
@@ -233,6 +305,15 @@ std::vector<std::string> TagValues(const CabrilloLog& log, std::string_view tag)
   return values;
 }
 
+const CabrilloLineView* FindTag(const CabrilloLogView& log, std::string_view tag) {
+  for (const CabrilloLineView& line : log.lines) {
+    if (line.kind == LineKind::kTag && line.tag == tag) return &line;
+  }
+  return nullptr;
+}
+
 int LastLineNumber(const CabrilloLog& log) { return static_cast<int>(log.lines.size()); }
+
+int LastLineNumber(const CabrilloLogView& log) { return static_cast<int>(log.lines.size()); }
 
 }  // namespace velkaro::robot

@@ -11,6 +11,7 @@
 #ifndef VELKARO_ROBOT_CABRILLO_READER_H_
 #define VELKARO_ROBOT_CABRILLO_READER_H_
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,54 @@ bool ReadCabrilloFile(const std::string& path, CabrilloLog* log, std::string* er
 // The bytes of the file at `path` (UTF-8), for readers that want them raw.
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error);
 
+// The lean read of a log, for readers that go through thousands of logs: the
+// same lines, tags and QSO fields as CabrilloLog, each a view into the bytes
+// the log was read from (or into `storage`, for the lines that needed
+// converting and for tags written in lower case). Valid while those bytes
+// live unchanged; reading the next log into the same view reuses its memory.
+struct CabrilloLineView {
+  int number = 0;
+  LineKind kind = LineKind::kBlank;
+  std::string_view text;
+  std::string_view tag;
+  std::string_view written_tag;
+  std::string_view value;
+};
+
+struct CabrilloQsoView {
+  int line = 0;
+  bool claimed = true;
+  int field_count = 0;
+  std::string_view freq;
+  std::string_view mode;
+  std::string_view date;
+  std::string_view time;
+  std::string_view own_call;
+  std::string_view rst_sent;
+  std::string_view nr_sent;
+  std::string_view call;
+  std::string_view rst_rcvd;
+  std::string_view nr_rcvd;
+  std::string_view extra;
+};
+
+struct CabrilloLogView {
+  TextEncoding encoding = TextEncoding::kUtf8;
+  bool had_byte_order_mark = false;
+  bool has_cr_lf = false;
+  bool ends_with_newline = false;
+  std::vector<CabrilloLineView> lines;
+  std::vector<CabrilloQsoView> qsos;
+  std::vector<CabrilloQsoView> x_qsos;
+  std::deque<std::string> storage;  // texts the views point to besides the bytes
+};
+
+// Reads `bytes` as ReadCabrillo does into `*view`, replacing what it held.
+void ReadCabrilloView(std::string_view bytes, CabrilloLogView* view);
+
+// A view of a log read by ReadCabrillo (valid while `log` lives unchanged).
+CabrilloLogView ViewOf(const CabrilloLog& log);
+
 // The value of the first tag line named `tag` (upper-case, "E-MAIL" for both
 // spellings), or nullptr when there is none.
 const CabrilloLine* FindTag(const CabrilloLog& log, std::string_view tag);
@@ -105,8 +154,12 @@ const CabrilloLine* FindTag(const CabrilloLog& log, std::string_view tag);
 // The values of every tag line named `tag`, in file order (SOAPBOX:, ADDRESS:).
 std::vector<std::string> TagValues(const CabrilloLog& log, std::string_view tag);
 
+// The same for a lean read.
+const CabrilloLineView* FindTag(const CabrilloLogView& log, std::string_view tag);
+
 // The number of the last line of the file (0 for an empty file).
 int LastLineNumber(const CabrilloLog& log);
+int LastLineNumber(const CabrilloLogView& log);
 
 }  // namespace velkaro::robot
 

@@ -49,9 +49,13 @@ namespace {
 FileCheck CheckOneFile(const std::string& file, const CheckOptions& options) {
   FileCheck result;
   result.file = file;
+  // The lean read over one buffer per thread: the logs of a contest differ
+  // little in size, so after the first few no log allocates its lines again.
+  thread_local std::string bytes;
+  thread_local CabrilloLogView log;
   try {
-    CabrilloLog log;
-    if (!ReadCabrilloFile(file, &log, &result.why)) return result;
+    if (!ReadFileBytes(file, &bytes, &result.why)) return result;
+    ReadCabrilloView(bytes, &log);
     result.readable = true;
     result.encoding = log.encoding;
     result.qso_count = log.qsos.size();

@@ -149,14 +149,14 @@ std::string JoinList(std::span<const std::string_view> values) {
   return out;
 }
 
-void CheckHeader(const CabrilloLog& log, Findings& found) {
+void CheckHeader(const CabrilloLogView& log, Findings& found) {
   const int last = LastLineNumber(log);
   if (log.lines.empty() || log.lines.front().kind != LineKind::kTag ||
       log.lines.front().tag != "START-OF-LOG") {
     found.Error(1, "the log does not begin with a START-OF-LOG: line");
   }
-  const CabrilloLine* last_text = nullptr;
-  for (const CabrilloLine& line : log.lines) {
+  const CabrilloLineView* last_text = nullptr;
+  for (const CabrilloLineView& line : log.lines) {
     if (line.kind != LineKind::kBlank) last_text = &line;
   }
   if (last_text == nullptr || last_text->kind != LineKind::kTag ||
@@ -165,7 +165,7 @@ void CheckHeader(const CabrilloLog& log, Findings& found) {
                 "the log does not end with an END-OF-LOG: line (cut short?)");
   }
 
-  const CabrilloLine* callsign = FindTag(log, "CALLSIGN");
+  const CabrilloLineView* callsign = FindTag(log, "CALLSIGN");
   if (callsign == nullptr) {
     found.Error(1, "no CALLSIGN: line");
   } else if (callsign->value.empty()) {
@@ -173,7 +173,7 @@ void CheckHeader(const CabrilloLog& log, Findings& found) {
   }
 
   const std::string contest_name = Cp1251ToUtf8(texts::kContestName);
-  const CabrilloLine* contest = FindTag(log, "CONTEST");
+  const CabrilloLineView* contest = FindTag(log, "CONTEST");
   if (contest == nullptr) {
     found.Warning(1, "no CONTEST: line (\"" + contest_name + "\" expected)");
   } else if (contest->value != contest_name) {
@@ -181,14 +181,14 @@ void CheckHeader(const CabrilloLog& log, Findings& found) {
                   "CONTEST: " + Quoted(contest->value) + " is not " + Quoted(contest_name));
   }
 
-  for (const CabrilloLine& line : log.lines) {
+  for (const CabrilloLineView& line : log.lines) {
     if (line.kind == LineKind::kOther) {
       found.Error(line.number, "not a Cabrillo line (\"TAG: value\")");
       continue;
     }
     if (line.kind != LineKind::kTag) continue;
     if (!IsKnownTag(line.tag)) {
-      found.Error(line.number, "unknown tag " + Quoted(line.written_tag + ":"));
+      found.Error(line.number, "unknown tag " + Quoted(std::string(line.written_tag) + ":"));
       continue;
     }
     for (const CategoryList& list : kCategoryLists) {
@@ -198,7 +198,7 @@ void CheckHeader(const CabrilloLog& log, Findings& found) {
       std::string value = UpperCase(line.value);
       if (old_form) value = value.substr(0, value.find_first_of(" \t"));
       if (std::find(list.values.begin(), list.values.end(), value) == list.values.end()) {
-        found.Warning(line.number, line.tag + ": " + Quoted(value) + " is not one of " +
+        found.Warning(line.number, std::string(line.tag) + ": " + Quoted(value) + " is not one of " +
                                        JoinList(list.values));
       }
     }
@@ -278,7 +278,7 @@ class ContactIndex {
 };
 
 // Checks the fields of one line; true when none is in error.
-bool CheckFields(const CabrilloQso& qso, QsoVerdict& verdict, Findings& found) {
+bool CheckFields(const CabrilloQsoView& qso, QsoVerdict& verdict, Findings& found) {
   const int line = qso.line;
   if (qso.field_count != kQsoFieldCount) {
     found.Error(line, "QSO line has " + std::to_string(qso.field_count) +
@@ -311,7 +311,7 @@ bool CheckFields(const CabrilloQso& qso, QsoVerdict& verdict, Findings& found) {
     found.Error(line, "call " + Quoted(qso.call) + " is not a call sign");
     valid = false;
   }
-  const std::pair<const char*, const std::string*> exchanges[] = {
+  const std::pair<const char*, const std::string_view*> exchanges[] = {
       {"sent", &qso.nr_sent}, {"received", &qso.nr_rcvd}};
   for (const auto& [which, exchange] : exchanges) {
     if (!rules::IsValidExchange(*exchange)) {
@@ -324,11 +324,11 @@ bool CheckFields(const CabrilloQso& qso, QsoVerdict& verdict, Findings& found) {
 }
 
 // The warnings about the report fields: 3 digits on CW and RTTY, 2 on phone.
-void CheckReports(const CabrilloQso& qso, rules::ContestMode mode, Findings& found) {
+void CheckReports(const CabrilloQsoView& qso, rules::ContestMode mode, Findings& found) {
   if (qso.field_count != kQsoFieldCount || mode == rules::ContestMode::kNone) return;
   const size_t digits = mode == rules::ContestMode::kSsb ? 2 : 3;
   const char* mode_text = mode == rules::ContestMode::kSsb ? "phone" : "CW and RTTY";
-  const std::pair<const char*, const std::string*> reports[] = {
+  const std::pair<const char*, const std::string_view*> reports[] = {
       {"sent", &qso.rst_sent}, {"received", &qso.rst_rcvd}};
   for (const auto& [which, report] : reports) {
     if (report->size() != digits || !AllDigits(*report)) {
@@ -368,11 +368,11 @@ Period BusiestDay(const std::vector<QsoVerdict>& verdicts) {
 // The score as the plug-in counts the lines: every line it would have taken
 // (an exchange both ways, a contest mode, the contest band) scores by the
 // points rule, and a repeat of an earlier taken line scores nothing.
-int PluginScore(const CabrilloLog& log, const std::vector<QsoVerdict>& verdicts) {
+int PluginScore(const CabrilloLogView& log, const std::vector<QsoVerdict>& verdicts) {
   ContactIndex taken(log.qsos.size());
   int score = 0;
   for (size_t i = 0; i < log.qsos.size(); ++i) {
-    const CabrilloQso& qso = log.qsos[i];
+    const CabrilloQsoView& qso = log.qsos[i];
     const std::string_view mode = ModeName(verdicts[i].mode);
     const int khz = DigitsValue(qso.freq);
     const std::string_view band =
@@ -386,8 +386,8 @@ int PluginScore(const CabrilloLog& log, const std::vector<QsoVerdict>& verdicts)
   return score;
 }
 
-void CheckClaimedScore(const CabrilloLog& log, int plugin_score, Findings& found) {
-  const CabrilloLine* claimed = FindTag(log, "CLAIMED-SCORE");
+void CheckClaimedScore(const CabrilloLogView& log, int plugin_score, Findings& found) {
+  const CabrilloLineView* claimed = FindTag(log, "CLAIMED-SCORE");
   const std::string score = std::to_string(plugin_score);
   if (claimed == nullptr) {
     found.Warning(1, "no CLAIMED-SCORE: line (the QSO lines score " + score + ")");
@@ -399,7 +399,7 @@ void CheckClaimedScore(const CabrilloLog& log, int plugin_score, Findings& found
                                        " is not a whole number (the QSO lines score " +
                                        score + ")");
   } else if (value != plugin_score) {
-    found.Warning(claimed->number, "CLAIMED-SCORE: " + claimed->value +
+    found.Warning(claimed->number, "CLAIMED-SCORE: " + std::string(claimed->value) +
                                        " differs from the score of the QSO lines, " + score);
   }
 }
@@ -474,14 +474,18 @@ std::set<std::string> StationsFromFile(const std::string& bytes) {
 }
 
 LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
+  return CheckLog(ViewOf(log), options);
+}
+
+LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   LogCheck check;
   Findings found(&check);
   CheckHeader(log, found);
 
   // The mode codes of the log map to three or four modes: look each up once.
-  std::array<std::pair<std::string, rules::ContestMode>, 4> mode_cache;
+  std::array<std::pair<std::string_view, rules::ContestMode>, 4> mode_cache;
   size_t cached_modes = 0;
-  auto mode_of = [&](const std::string& written) {
+  auto mode_of = [&](std::string_view written) {
     for (size_t i = 0; i < cached_modes; ++i) {
       if (mode_cache[i].first == written) return mode_cache[i].second;
     }
@@ -491,9 +495,9 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
   };
 
   // The QSOs of a log fall on a day or two: the day of the last date is kept.
-  std::string last_date;
+  std::string_view last_date;
   Minutes last_day = kNoTime;
-  auto time_of = [&](const std::string& date, const std::string& time) {
+  auto time_of = [&](std::string_view date, std::string_view time) {
     if (date != last_date) {
       last_date = date;
       last_day = MinutesOf(date, "0000");
@@ -504,7 +508,7 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
 
   check.qsos.resize(log.qsos.size());
   for (size_t i = 0; i < log.qsos.size(); ++i) {
-    const CabrilloQso& qso = log.qsos[i];
+    const CabrilloQsoView& qso = log.qsos[i];
     QsoVerdict& verdict = check.qsos[i];
     verdict.line = qso.line;
     verdict.mode = mode_of(qso.mode);
@@ -514,7 +518,7 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
   check.period = options.period ? *options.period : BusiestDay(check.qsos);
 
   std::optional<std::string> own_call;
-  if (const CabrilloLine* callsign = FindTag(log, "CALLSIGN")) {
+  if (const CabrilloLineView* callsign = FindTag(log, "CALLSIGN")) {
     own_call = UpperCase(callsign->value);
   }
   ContactIndex first_lines(log.qsos.size());
@@ -525,7 +529,7 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
   const std::string period_text =
       FormatMinutes(check.period.first) + " - " + FormatMinutes(check.period.last);
   for (size_t i = 0; i < log.qsos.size(); ++i) {
-    const CabrilloQso& qso = log.qsos[i];
+    const CabrilloQsoView& qso = log.qsos[i];
     QsoVerdict& verdict = check.qsos[i];
     CheckReports(qso, verdict.mode, found);
     if (verdict.time != kNoTime) {
@@ -547,10 +551,10 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
       const int number = DigitsValue(qso.nr_sent);
       if (number >= 0) {
         if (previous_number >= 0 && number == previous_number) {
-          found.Warning(qso.line, "number sent " + qso.nr_sent + " repeats line " +
+          found.Warning(qso.line, "number sent " + std::string(qso.nr_sent) + " repeats line " +
                                       std::to_string(previous_number_line));
         } else if (previous_number >= 0 && number < previous_number) {
-          found.Warning(qso.line, "number sent " + qso.nr_sent + " goes back from line " +
+          found.Warning(qso.line, "number sent " + std::string(qso.nr_sent) + " goes back from line " +
                                       std::to_string(previous_number_line));
         }
         previous_number = number;
@@ -559,7 +563,7 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
       if (options.stations) {
         if (qso.nr_rcvd == rules::kSpecialExchange &&
             !options.stations->count(UpperCase(qso.call))) {
-          found.Warning(qso.line, "\"PW\" received from " + qso.call +
+          found.Warning(qso.line, "\"PW\" received from " + std::string(qso.call) +
                                       ", which is not on the special-station list");
         }
         const std::string sender = own_call ? *own_call : UpperCase(qso.own_call);

@@ -103,6 +103,7 @@ struct LogCheck {
 
 // Checks a read log.
 LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options);
+LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options);
 
 // The special-station list of a velkar.dat file's bytes, upper-cased.
 std::set<std::string> StationsFromFile(const std::string& bytes);
