@@ -205,16 +205,20 @@ void CheckHeader(const CabrilloLogView& log, Findings& found) {
   }
 }
 
-// The first QSO line of each contact (call, band and mode), found by
-// rules::IsSameContact. Open addressing over the log's own strings: a log is
-// checked in one go, and a robot checks thousands of logs.
+// The contacts (call, band and mode, as rules::IsSameContact tells them
+// apart) of a log's QSO lines, each with what the two counts need: whether
+// the plug-in already took a line of it, and the first valid line of it.
+// Open addressing over the log's own texts: a log is checked in one go, and a
+// robot checks thousands of logs.
 class ContactIndex {
  public:
   struct Contact {
     std::string_view call;
     std::string_view band;
     std::string_view mode;
-    int line;
+    size_t hash = 0;
+    bool taken = false;   // the plug-in took a line of this contact
+    int first_valid = 0;  // the first valid line of it, 0 before one
   };
 
   explicit ContactIndex(size_t expected) {
@@ -222,51 +226,47 @@ class ContactIndex {
     while (size < expected * 2) size *= 2;
     slots_.assign(size, -1);
     contacts_.reserve(expected);
-    hashes_.reserve(expected);
   }
 
-  // The line of the earlier QSO with the same contact, or 0 when this is the
-  // first (it is then remembered).
-  int FirstOrAdd(const Contact& contact) {
+  // The entry of this contact, new (not taken, no valid line) the first time.
+  Contact& Find(std::string_view call, std::string_view band, std::string_view mode) {
     if (contacts_.size() * 2 >= slots_.size()) Grow();
-    const size_t hash = Hash(contact);
+    const size_t hash = Hash(call, band, mode);
     size_t slot = hash & (slots_.size() - 1);
     while (slots_[slot] >= 0) {
-      const size_t known_index = static_cast<size_t>(slots_[slot]);
-      const Contact& known = contacts_[known_index];
-      if (hashes_[known_index] == hash &&
-          rules::IsSameContact(known.call, known.band, known.mode, contact.call,
-                               contact.band, contact.mode)) {
-        return known.line;
+      Contact& known = contacts_[static_cast<size_t>(slots_[slot])];
+      if (known.hash == hash &&
+          rules::IsSameContact(known.call, known.band, known.mode, call, band, mode)) {
+        return known;
       }
       slot = (slot + 1) & (slots_.size() - 1);
     }
     slots_[slot] = static_cast<int>(contacts_.size());
-    contacts_.push_back(contact);
-    hashes_.push_back(hash);
-    return 0;
+    return contacts_.emplace_back(Contact{call, band, mode, hash});
   }
 
  private:
-  // Band and mode names are a handful of short constants: their lengths and
-  // first letters tell them apart well enough to spread the calls.
-  static size_t Hash(const Contact& contact) {
-    size_t hash = std::hash<std::string_view>()(contact.call);
-    for (std::string_view part : {contact.band, contact.mode}) {
-      hash = hash * 31 + part.size() * 7 + (part.empty() ? 0 : static_cast<size_t>(part[0]));
+  // Calls are a dozen bytes: a byte-wise FNV-1a costs less than a general
+  // string hash. Band and mode names are a handful of short constants: their
+  // lengths and first letters tell them apart well enough.
+  static size_t Hash(std::string_view call, std::string_view band, std::string_view mode) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    for (std::string_view part : {band, mode}) {
+      hash = hash * 31 + part.size() * 7 + (part.empty() ? 0 : static_cast<uint64_t>(part[0]));
     }
     // One call on several modes must not land in neighbouring slots: mixed,
     // every bit of the sum reaches the low bits the table uses.
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
-    return hash;
+    return static_cast<size_t>(hash);
   }
 
   void Grow() {
     slots_.assign(slots_.size() * 2, -1);
     for (size_t i = 0; i < contacts_.size(); ++i) {
-      size_t slot = hashes_[i] & (slots_.size() - 1);
+      size_t slot = contacts_[i].hash & (slots_.size() - 1);
       while (slots_[slot] >= 0) slot = (slot + 1) & (slots_.size() - 1);
       slots_[slot] = static_cast<int>(i);
     }
@@ -274,7 +274,6 @@ class ContactIndex {
 
   std::vector<int> slots_;
   std::vector<Contact> contacts_;
-  std::vector<size_t> hashes_;  // of contacts_, same order
 };
 
 // Checks the fields of one line; true when none is in error.
@@ -363,27 +362,6 @@ Period BusiestDay(const std::vector<QsoVerdict>& verdicts) {
     if (count > best_count) best = day, best_count = count;
   }
   return Period{best, best + 1439};
-}
-
-// The score as the plug-in counts the lines: every line it would have taken
-// (an exchange both ways, a contest mode, the contest band) scores by the
-// points rule, and a repeat of an earlier taken line scores nothing.
-int PluginScore(const CabrilloLogView& log, const std::vector<QsoVerdict>& verdicts) {
-  ContactIndex taken(log.qsos.size());
-  int score = 0;
-  for (size_t i = 0; i < log.qsos.size(); ++i) {
-    const CabrilloQsoView& qso = log.qsos[i];
-    const std::string_view mode = ModeName(verdicts[i].mode);
-    const int khz = DigitsValue(qso.freq);
-    const std::string_view band =
-        khz >= kLowestKhz && khz <= kHighestKhz ? rules::kContestBand : std::string_view();
-    if (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, mode, band) != rules::Rejection::kNone) {
-      continue;
-    }
-    const bool dupe = taken.FirstOrAdd({qso.call, band, mode, qso.line}) != 0;
-    score += rules::QsoPoints(qso.call, qso.nr_rcvd, dupe);
-  }
-  return score;
 }
 
 void CheckClaimedScore(const CabrilloLogView& log, int plugin_score, Findings& found) {
@@ -521,7 +499,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   if (const CabrilloLineView* callsign = FindTag(log, "CALLSIGN")) {
     own_call = UpperCase(callsign->value);
   }
-  ContactIndex first_lines(log.qsos.size());
+  ContactIndex contacts(log.qsos.size());
   Minutes previous_time = kNoTime;
   int previous_time_line = 0;
   int previous_number = -1;
@@ -573,21 +551,33 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
         }
       }
     }
+    // The plug-in's count: every line it would have taken (an exchange both
+    // ways, a contest mode, the contest band) scores by the points rule, and
+    // a repeat of an earlier taken line scores nothing. A valid line is one
+    // it takes, under the same contact, so one look-up serves both counts.
+    const std::string_view mode = ModeName(verdict.mode);
+    const int khz = DigitsValue(qso.freq);
+    const std::string_view band =
+        khz >= kLowestKhz && khz <= kHighestKhz ? rules::kContestBand : std::string_view();
+    if (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, mode, band) != rules::Rejection::kNone) {
+      continue;
+    }
+    ContactIndex::Contact& contact = contacts.Find(qso.call, band, mode);
+    check.plugin_score += rules::QsoPoints(qso.call, qso.nr_rcvd, contact.taken);
+    contact.taken = true;
     if (verdict.valid) {
-      const int first =
-          first_lines.FirstOrAdd({qso.call, rules::kContestBand, ModeName(verdict.mode), qso.line});
-      if (first != 0) {
+      if (contact.first_valid != 0) {
         verdict.dupe = true;
-        verdict.dupe_of = first;
-        found.Warning(qso.line, "duplicate of line " + std::to_string(first) +
+        verdict.dupe_of = contact.first_valid;
+        found.Warning(qso.line, "duplicate of line " + std::to_string(contact.first_valid) +
                                     " (same call, band and mode): scores nothing");
+      } else {
+        contact.first_valid = qso.line;
       }
-      verdict.points =
-          rules::QsoPoints(qso.call, qso.nr_rcvd, verdict.dupe);
+      verdict.points = rules::QsoPoints(qso.call, qso.nr_rcvd, verdict.dupe);
     }
   }
 
-  check.plugin_score = PluginScore(log, check.qsos);
   CheckClaimedScore(log, check.plugin_score, found);
 
   std::stable_sort(check.findings.begin(), check.findings.end(),
