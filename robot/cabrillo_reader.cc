@@ -1,5 +1,6 @@
 #include "robot/cabrillo_reader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,33 @@ bool IsAscii(std::string_view text) {
     if (static_cast<unsigned char>(text[pos]) >= 0x80) return false;
   }
   return true;
+}
+
+// Eight bytes at a time for the field splitting of QSO lines, which is most
+// of reading a log: 0x80 in each byte of a word that is a blank.
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+uint64_t ZeroBytes(uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); }
+
+uint64_t BlankBytes(uint64_t word) {
+  return ZeroBytes(word ^ 0x2020202020202020ull) | ZeroBytes(word ^ 0x0909090909090909ull);
+}
+
+// The first position from `pos` on whose byte is a blank (`blank`) or is not
+// one (!`blank`); text.size() when there is none.
+size_t FindFrom(std::string_view text, size_t pos, bool blank) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; text.size() - pos >= 8; pos += 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + pos, 8);
+      const uint64_t blanks = BlankBytes(word);
+      const uint64_t wanted = blank ? blanks : ~blanks & kHigh;
+      if (wanted != 0) return pos + static_cast<size_t>(std::countr_zero(wanted)) / 8;
+    }
+  }
+  while (pos < text.size() && IsBlank(text[pos]) != blank) ++pos;
+  return pos;
 }
 
 bool IsTagChar(char c) {
@@ -74,7 +102,7 @@ void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoV
   qso.claimed = claimed;
   size_t pos = 0;
   while (true) {
-    while (pos < rest.size() && IsBlank(rest[pos])) ++pos;
+    pos = FindFrom(rest, pos, false);
     if (pos == rest.size()) break;
     if (qso.field_count == kQsoFieldCount) {
       qso.extra = Trim(rest.substr(pos));
@@ -88,7 +116,7 @@ void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoV
       break;
     }
     const size_t begin = pos;
-    while (pos < rest.size() && !IsBlank(rest[pos])) ++pos;
+    pos = FindFrom(rest, pos, true);
     qso.*kViewSlots[qso.field_count] = rest.substr(begin, pos - begin);
     ++qso.field_count;
   }
