@@ -29,9 +29,10 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-std::string TagValue(const CabrilloLog& log, std::string_view tag) {
-  const CabrilloLine* line = FindTag(log, tag);
-  return line ? line->value : std::string();
+template <typename Log>
+std::string TagValue(const Log& log, std::string_view tag) {
+  const auto* line = FindTag(log, tag);
+  return line ? std::string(line->value) : std::string();
 }
 
 std::optional<long long> Integer(const std::string& text) {
@@ -67,15 +68,15 @@ struct Slot {
   std::string problem;  // why the file is not judged
 };
 
-}  // namespace
-
-JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCheck& check) {
+// Both read forms (the full one and the lean views) give the same log.
+template <typename Log>
+JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& check) {
   JudgeLog out;
   out.file = file;
   out.call = Upper(TagValue(log, "CALLSIGN"));
   if (out.call.empty()) {
     std::map<std::string, int> own;
-    for (const CabrilloQso& q : log.qsos)
+    for (const auto& q : log.qsos)
       if (!q.own_call.empty()) ++own[Upper(q.own_call)];
     int best = 0;
     for (const auto& [call, count] : own)
@@ -97,14 +98,14 @@ JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCh
   for (const Finding& f : check.findings)
     if (f.severity == Severity::kError) problem.emplace(f.line, &f.text);
   size_t bytes = 0;
-  for (const CabrilloQso& q : log.qsos) bytes += q.date.size() + q.time.size() + q.mode.size() +
+  for (const auto& q : log.qsos) bytes += q.date.size() + q.time.size() + q.mode.size() +
                                                  q.freq.size() + q.nr_sent.size() +
                                                  q.call.size() + q.nr_rcvd.size();
   out.texts.reserve(bytes);
   out.qsos.reserve(log.qsos.size());
   std::string call;
   for (size_t i = 0; i < log.qsos.size(); ++i) {
-    const CabrilloQso& q = log.qsos[i];
+    const auto& q = log.qsos[i];
     const bool valid = i < check.qsos.size() && check.qsos[i].valid;
     // Calls are compared in upper case, as other loggers may write "r3ab".
     call = q.call;
@@ -120,6 +121,16 @@ JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCh
     out.AddQso(q.line, fields, !valid);
   }
   return out;
+}
+
+}  // namespace
+
+JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCheck& check) {
+  return ToJudgeLogOf(file, log, check);
+}
+
+JudgeLog ToJudgeLog(const std::string& file, const CabrilloLogView& log, const LogCheck& check) {
+  return ToJudgeLogOf(file, log, check);
 }
 
 bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
@@ -154,18 +165,19 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
 
   std::atomic<size_t> next{0};
   auto work = [&]() {
+    // One buffer and one lean read per thread, reused for every file.
+    std::string bytes, why;
+    CabrilloLogView log;
     for (size_t k = next++; k < slots.size(); k = next++) {
       Slot& slot = slots[k];
       if (slot.skip) continue;
       const std::string path = Utf8Of(PathOf(dir) / PathOf(slot.name));
-      std::string bytes, why;
       if (!ReadFileBytes(path, &bytes, &why)) {
         slot.problem = "cannot be read (" + why + "); not judged";
         continue;
       }
       slot.read = true;
-      const CabrilloLog log = ReadCabrillo(bytes);
-      bytes = std::string();
+      ReadCabrilloView(bytes, &log);
       if (log.lines.empty()) {
         slot.problem = "empty file; not judged";
         continue;

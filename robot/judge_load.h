@@ -33,6 +33,7 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
 // lines give as their own; empty when neither exists. Worked calls are
 // kept in upper case.
 JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCheck& check);
+JudgeLog ToJudgeLog(const std::string& file, const CabrilloLogView& log, const LogCheck& check);
 
 }  // namespace velkaro::robot
 
