@@ -1,5 +1,6 @@
 #include "robot/cabrillo_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,75 @@ size_t FindFrom(std::string_view text, size_t pos, bool blank) {
   return pos;
 }
 
+// The blanks of a QSO line's text as one bit per byte (bit i of word i / 64
+// for byte i), the bits past its end set: fields are then found by counting
+// bits, with no test per byte. For lines of up to kBitWords * 64 bytes.
+constexpr size_t kBitWords = 3;
+
+class BlankBits {
+ public:
+  // 0x80 per blank byte gathered into eight bits, the first byte lowest.
+  static uint64_t Gathered(uint64_t blank_bytes) {
+    return ((blank_bytes >> 7) * 0x0102040810204080ull) >> 56;
+  }
+
+  // False when `text` is too long for the bits (or the machine is not
+  // little-endian): the caller splits it byte by byte.
+  bool Fill(std::string_view text) {
+    if (std::endian::native != std::endian::little || text.size() > kBitWords * 64) {
+      return false;
+    }
+    size_ = text.size();
+    words_ = (size_ + 63) / 64;
+    for (uint64_t& bits : bits_) bits = 0;
+    size_t pos = 0;
+    for (; size_ - pos >= 8; pos += 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + pos, 8);
+      bits_[pos / 64] |= Gathered(BlankBytes(word)) << (pos % 64);
+    }
+    if (pos < size_) {
+      uint64_t word = 0;
+      std::memcpy(&word, text.data() + pos, size_ - pos);
+      bits_[pos / 64] |= Gathered(BlankBytes(word)) << (pos % 64);
+    }
+    // Past the end: blanks, so the last field ends at the end.
+    if (size_ % 64 != 0) bits_[words_ - 1] |= ~0ull << (size_ % 64);
+    return true;
+  }
+
+  // The fields (runs of non-blanks) of the text: the first byte of each in
+  // `starts`, the byte after it in `ends` (room for kMaxFields each); gives
+  // their count. A field begins where a blank is followed by a non-blank,
+  // and ends where a non-blank is followed by a blank: no field depends on
+  // where the one before it ended.
+  static constexpr size_t kMaxFields = kBitWords * 32 + 1;
+  size_t Fields(uint16_t* starts, uint16_t* ends) const {
+    size_t count = 0;
+    size_t ended = 0;
+    uint64_t before = 1;  // the text begins after a blank
+    for (size_t w = 0; w < words_; ++w) {
+      const uint64_t blank = bits_[w];
+      const uint64_t previous = (blank << 1) | before;
+      before = blank >> 63;
+      for (uint64_t first = ~blank & previous; first != 0; first &= first - 1) {
+        starts[count++] = static_cast<uint16_t>(w * 64 + std::countr_zero(first));
+      }
+      for (uint64_t after = blank & ~previous; after != 0; after &= after - 1) {
+        ends[ended++] = static_cast<uint16_t>(w * 64 + std::countr_zero(after));
+      }
+    }
+    // A text of whole words has no blank past its end to close its last field.
+    if (ended < count) ends[ended] = static_cast<uint16_t>(size_);
+    return count;
+  }
+
+ private:
+  uint64_t bits_[kBitWords] = {};
+  size_t size_ = 0;
+  size_t words_ = 0;
+};
+
 bool IsTagChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
          c == '-';
@@ -97,9 +167,8 @@ constexpr std::string_view CabrilloQsoView::* kViewSlots[kQsoFieldCount] = {
     &CabrilloQsoView::nr_sent,  &CabrilloQsoView::call,    &CabrilloQsoView::rst_rcvd,
     &CabrilloQsoView::nr_rcvd};
 
-void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoView& qso) {
-  qso.line = line_number;
-  qso.claimed = claimed;
+// Splits a QSO line's text after "QSO:" eight bytes at a time.
+void SplitQsoBytes(std::string_view rest, CabrilloQsoView& qso) {
   size_t pos = 0;
   while (true) {
     pos = FindFrom(rest, pos, false);
@@ -120,6 +189,25 @@ void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoV
     qso.*kViewSlots[qso.field_count] = rest.substr(begin, pos - begin);
     ++qso.field_count;
   }
+}
+
+void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoView& qso) {
+  qso.line = line_number;
+  qso.claimed = claimed;
+  BlankBits blanks;
+  if (!blanks.Fill(rest)) {
+    SplitQsoBytes(rest, qso);
+    return;
+  }
+  uint16_t starts[BlankBits::kMaxFields];
+  uint16_t ends[BlankBits::kMaxFields];
+  const size_t count = blanks.Fields(starts, ends);
+  qso.field_count = static_cast<int>(count);
+  for (size_t i = 0; i < count && i < kQsoFieldCount; ++i) {
+    qso.*kViewSlots[i] = rest.substr(starts[i], ends[i] - starts[i]);
+  }
+  // The fields after the tenth, with their blanks.
+  if (count > kQsoFieldCount) qso.extra = Trim(rest.substr(starts[kQsoFieldCount]));
 }
 
 // Sorts one line into its kind; fills the log's QSO lists.
