@@ -276,8 +276,10 @@ class ContactIndex {
   std::vector<Contact> contacts_;
 };
 
-// Checks the fields of one line; true when none is in error.
-bool CheckFields(const CabrilloQsoView& qso, QsoVerdict& verdict, Findings& found) {
+// Checks the fields of one line; true when none is in error. Whether its date
+// and time are real the caller has already found.
+bool CheckFields(const CabrilloQsoView& qso, bool real_date, bool real_time,
+                 QsoVerdict& verdict, Findings& found) {
   const int line = qso.line;
   if (qso.field_count != kQsoFieldCount) {
     found.Error(line, "QSO line has " + std::to_string(qso.field_count) +
@@ -298,11 +300,11 @@ bool CheckFields(const CabrilloQsoView& qso, QsoVerdict& verdict, Findings& foun
     found.Error(line, "mode " + Quoted(qso.mode) + " is not CW, PH or RY");
     valid = false;
   }
-  if (!IsRealDate(qso.date)) {
+  if (!real_date) {
     found.Error(line, "date " + Quoted(qso.date) + " is not a real date (YYYY-MM-DD)");
     valid = false;
   }
-  if (!IsRealTime(qso.time)) {
+  if (!real_time) {
     found.Error(line, "time " + Quoted(qso.time) + " is not a real time (HHMM)");
     valid = false;
   }
@@ -472,16 +474,18 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     return mode;
   };
 
-  // The QSOs of a log fall on a day or two: the day of the last date is kept.
+  // The QSOs of a log fall on a day or two: the day of the last date is kept
+  // (kNoTime for a date that is not real).
   std::string_view last_date;
   Minutes last_day = kNoTime;
-  auto time_of = [&](std::string_view date, std::string_view time) {
-    if (date != last_date) {
+  bool seen_date = false;
+  auto day_of = [&](std::string_view date) {
+    if (!seen_date || date != last_date) {
+      seen_date = true;
       last_date = date;
       last_day = MinutesOf(date, "0000");
     }
-    if (last_day == kNoTime || !IsRealTime(time)) return kNoTime;
-    return last_day + DigitsValue(time.substr(0, 2)) * 60 + DigitsValue(time.substr(2, 2));
+    return last_day;
   };
 
   check.qsos.resize(log.qsos.size());
@@ -490,8 +494,13 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     QsoVerdict& verdict = check.qsos[i];
     verdict.line = qso.line;
     verdict.mode = mode_of(qso.mode);
-    verdict.time = time_of(qso.date, qso.time);
-    verdict.valid = CheckFields(qso, verdict, found);
+    const Minutes day = day_of(qso.date);
+    const bool real_time = IsRealTime(qso.time);
+    if (day != kNoTime && real_time) {
+      verdict.time = day + DigitsValue(qso.time.substr(0, 2)) * 60 +
+                     DigitsValue(qso.time.substr(2, 2));
+    }
+    verdict.valid = CheckFields(qso, day != kNoTime, real_time, verdict, found);
   }
   check.period = options.period ? *options.period : BusiestDay(check.qsos);
 
