@@ -221,10 +221,13 @@ class ContactIndex {
     int first_valid = 0;  // the first valid line of it, 0 before one
   };
 
-  explicit ContactIndex(size_t expected) {
+  // Empties the index for a log of about `expected` QSO lines, keeping its
+  // memory for the next log.
+  void Reset(size_t expected) {
     size_t size = 16;
     while (size < expected * 2) size *= 2;
     slots_.assign(size, -1);
+    contacts_.clear();
     contacts_.reserve(expected);
   }
 
@@ -508,7 +511,9 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   if (const CabrilloLineView* callsign = FindTag(log, "CALLSIGN")) {
     own_call = UpperCase(callsign->value);
   }
-  ContactIndex contacts(log.qsos.size());
+  // One index per thread, reused: a robot checks thousands of logs.
+  thread_local ContactIndex contacts;
+  contacts.Reset(log.qsos.size());
   Minutes previous_time = kNoTime;
   int previous_time_line = 0;
   int previous_number = -1;
