@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "base/cp1251.h"
@@ -249,12 +250,28 @@ class ContactIndex {
   }
 
  private:
-  // Calls are a dozen bytes: a byte-wise FNV-1a costs less than a general
-  // string hash. Band and mode names are a handful of short constants: their
-  // lengths and first letters tell them apart well enough.
+  // Calls are a dozen bytes: taken eight at a time, one multiplication each,
+  // they hash faster than byte by byte. Band and mode names are a handful of
+  // short constants: their lengths and first letters tell them apart well
+  // enough.
   static size_t Hash(std::string_view call, std::string_view band, std::string_view mode) {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (char c : call) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = (call.size() + 1) * kMultiplier;
+    size_t pos = 0;
+    for (; call.size() - pos >= 8; pos += 8) {
+      uint64_t word;
+      std::memcpy(&word, call.data() + pos, 8);
+      hash = (hash ^ word) * kMultiplier;
+      hash ^= hash >> 29;
+    }
+    if (pos < call.size()) {
+      uint64_t word = 0;
+      for (size_t i = pos; i < call.size(); ++i) {
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(call[i])) << (8 * (i - pos));
+      }
+      hash = (hash ^ word) * kMultiplier;
+      hash ^= hash >> 29;
+    }
     for (std::string_view part : {band, mode}) {
       hash = hash * 31 + part.size() * 7 + (part.empty() ? 0 : static_cast<uint64_t>(part[0]));
     }
