@@ -10,6 +10,10 @@
 
 #include "base/cp1251.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velkaro::robot {
 namespace {
 
@@ -77,6 +81,18 @@ class BlankBits {
     words_ = (size_ + 63) / 64;
     for (uint64_t& bits : bits_) bits = 0;
     size_t pos = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has the instructions.
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; size_ - pos >= 16; pos += 16) {
+      const __m128i bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+      const int blanks = _mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)));
+      bits_[pos / 64] |= static_cast<uint64_t>(static_cast<unsigned>(blanks)) << (pos % 64);
+    }
+#endif
     for (; size_ - pos >= 8; pos += 8) {
       uint64_t word;
       std::memcpy(&word, text.data() + pos, 8);
