@@ -231,6 +231,13 @@ void ReadLine(std::string_view text, CabrilloLogView* log) {
   CabrilloLineView& line = log->lines.emplace_back();
   line.number = static_cast<int>(log->lines.size());
   line.text = text;
+  // Most lines of a log are QSO lines as every logger writes them.
+  if (text.size() >= 4 && std::memcmp(text.data(), "QSO:", 4) == 0) {
+    line.kind = LineKind::kQso;
+    line.tag = line.written_tag = text.substr(0, 3);
+    SplitQso(line.number, true, text.substr(4), log->qsos.emplace_back());
+    return;
+  }
   size_t pos = 0;
   while (pos < text.size() && IsBlank(text[pos])) ++pos;
   if (pos == text.size()) {

@@ -82,7 +82,10 @@ void CheckFiles(const std::vector<std::string>& files, const CheckOptions& optio
   }
   // Workers take the files in order; the caller reports them in order. A
   // worker that runs too far ahead of the reports waits.
-  const size_t window = static_cast<size_t>(threads) * 4;
+  // The window is wide enough for the workers to go on through a few time
+  // slices of a busy machine while the reporting thread waits for its turn
+  // on a processor; a result is a few hundred kilobytes at most.
+  const size_t window = static_cast<size_t>(threads) * 32;
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<std::optional<FileCheck>> done(files.size());

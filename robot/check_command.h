@@ -42,8 +42,8 @@ struct FileCheck {
 
 // Reads and checks `files` on up to `threads` threads (0: one per processor)
 // and hands each result to `report` on the calling thread, in the order of
-// `files`. Only a few results wait for their turn at any time, so the logs
-// of a whole contest never sit in memory together.
+// `files`. At most 32 results per thread wait for their turn at any time, so
+// the logs of a whole contest never sit in memory together.
 void CheckFiles(const std::vector<std::string>& files, const CheckOptions& options,
                 unsigned threads, const std::function<void(FileCheck&)>& report);
 
