@@ -220,7 +220,7 @@ void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoV
   const size_t count = blanks.Fields(starts, ends);
   qso.field_count = static_cast<int>(count);
   for (size_t i = 0; i < count && i < kQsoFieldCount; ++i) {
-    qso.*kViewSlots[i] = rest.substr(starts[i], ends[i] - starts[i]);
+    qso.*kViewSlots[i] = std::string_view(rest.data() + starts[i], ends[i] - starts[i]);
   }
   // The fields after the tenth, with their blanks.
   if (count > kQsoFieldCount) qso.extra = Trim(rest.substr(starts[kQsoFieldCount]));

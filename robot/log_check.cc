@@ -55,6 +55,28 @@ int DigitsValue(std::string_view text) {
   return value;
 }
 
+// The same bytes; for the short texts of a QSO line, two overlapping words
+// compared in place of a call to memcmp.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const size_t n = a.size();
+  if (n >= 8 && n <= 16) {
+    uint64_t a_head, b_head, a_tail, b_tail;
+    std::memcpy(&a_head, a.data(), 8);
+    std::memcpy(&b_head, b.data(), 8);
+    std::memcpy(&a_tail, a.data() + n - 8, 8);
+    std::memcpy(&b_tail, b.data() + n - 8, 8);
+    return a_head == b_head && a_tail == b_tail;
+  }
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  return a == b;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -487,7 +509,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   size_t cached_modes = 0;
   auto mode_of = [&](std::string_view written) {
     for (size_t i = 0; i < cached_modes; ++i) {
-      if (mode_cache[i].first == written) return mode_cache[i].second;
+      if (SameText(mode_cache[i].first, written)) return mode_cache[i].second;
     }
     const rules::ContestMode mode = ModeOfCode(UpperCase(written));
     if (cached_modes < mode_cache.size()) mode_cache[cached_modes++] = {written, mode};
@@ -500,7 +522,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   Minutes last_day = kNoTime;
   bool seen_date = false;
   auto day_of = [&](std::string_view date) {
-    if (!seen_date || date != last_date) {
+    if (!seen_date || !SameText(date, last_date)) {
       seen_date = true;
       last_date = date;
       last_day = MinutesOf(date, "0000");
