@@ -2,7 +2,8 @@
 // checks that lines are numbered 1, 2, 3, ... with every QSO line listed once
 // under its own number, that every text read is UTF-8, and that the check
 // gives one verdict per QSO line, findings inside the file and in line order,
-// and marks as valid or duplicate only lines that can be.
+// and marks as valid or duplicate only lines that can be; and that the lean
+// read the robot's check uses reads and checks the same.
 
 #include <algorithm>
 #include <cstdint>
@@ -85,13 +86,61 @@ void CheckVerdicts(const CabrilloLog& log, const LogCheck& check) {
   }
 }
 
+// The lean read that `velkaro-robot check` uses holds the same lines and
+// fields as the string model, and its check finds the same.
+void CheckLeanRead(std::string_view bytes, const CabrilloLog& log, const LogCheck& check,
+                   const CheckOptions& options) {
+  CabrilloLogView view;
+  ReadCabrilloView(bytes, &view);
+  Require(view.encoding == log.encoding && view.has_cr_lf == log.has_cr_lf &&
+              view.ends_with_newline == log.ends_with_newline &&
+              view.had_byte_order_mark == log.had_byte_order_mark,
+          "lean read: the same file facts");
+  Require(view.lines.size() == log.lines.size(), "lean read: the same lines");
+  for (size_t i = 0; i < view.lines.size(); ++i) {
+    const CabrilloLineView& lean = view.lines[i];
+    const CabrilloLine& line = log.lines[i];
+    Require(lean.number == line.number && lean.kind == line.kind && lean.text == line.text &&
+                lean.tag == line.tag && lean.written_tag == line.written_tag &&
+                lean.value == line.value,
+            "lean read: the same line");
+  }
+  Require(view.qsos.size() == log.qsos.size() && view.x_qsos.size() == log.x_qsos.size(),
+          "lean read: the same QSO lines");
+  for (size_t i = 0; i < view.qsos.size(); ++i) {
+    const CabrilloQsoView& lean = view.qsos[i];
+    const CabrilloQso& qso = log.qsos[i];
+    Require(lean.line == qso.line && lean.field_count == qso.field_count &&
+                lean.extra == qso.extra,
+            "lean read: the same QSO line");
+    const std::string_view fields[] = {lean.freq,     lean.mode,    lean.date,    lean.time,
+                                       lean.own_call, lean.rst_sent, lean.nr_sent, lean.call,
+                                       lean.rst_rcvd, lean.nr_rcvd};
+    for (int f = 0; f < kQsoFieldCount; ++f) {
+      Require(fields[f] == FieldOf(qso, static_cast<QsoField>(f)), "lean read: the same field");
+    }
+  }
+  const LogCheck lean = CheckLog(view, options);
+  Require(lean.findings.size() == check.findings.size() && lean.errors == check.errors &&
+              lean.warnings == check.warnings && lean.plugin_score == check.plugin_score,
+          "lean check: the same counts");
+  for (size_t i = 0; i < lean.findings.size(); ++i) {
+    Require(lean.findings[i].line == check.findings[i].line &&
+                lean.findings[i].severity == check.findings[i].severity &&
+                lean.findings[i].text == check.findings[i].text,
+            "lean check: the same finding");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const CabrilloLog log = ReadCabrillo(bytes);
   CheckRead(log);
-  CheckVerdicts(log, CheckLog(log, {}));
+  const LogCheck plain = CheckLog(log, {});
+  CheckVerdicts(log, plain);
+  CheckLeanRead(bytes, log, plain, {});
   CheckOptions options;
   options.period = ParsePeriod("2025-05-25 0600/2025-05-25 1800");
   options.stations = std::set<std::string>{"R9VEL", "UA3VLK"};
