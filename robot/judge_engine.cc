@@ -2,8 +2,8 @@
 // the clock offsets, duplicates, exact pairing, pairing across busted calls,
 // then verdicts and points. Each log keeps a sorted index of its QSOs by
 // (worked call, mode); since only the first QSO of a call and mode takes part
-// in matching, each index key names at most one QSO and every search is one
-// binary search.
+// in matching, each index key names at most one QSO. A QSO's partner line is
+// looked up once, by hash, and serves both the clock and the pairing.
 
 #include "robot/judge_engine.h"
 
@@ -80,6 +80,10 @@ struct Work {
   bool paired = false;
   bool copied_right = false;  // paired, and the partner's sent number copied
   int32_t line = 0;  // the line number, kept here for the partner's sake
+  // For the first valid QSO of its call and mode: the partner log's first
+  // valid QSO with this log's call in the same mode, or -1.
+  int32_t first_partner = -1;
+  bool first_of_key = false;  // first_partner was looked up
   int64_t raw = 0;  // minutes as logged
 };
 
@@ -101,6 +105,45 @@ int32_t Find(const std::vector<IndexEntry>& index, int64_t key) {
   auto it = std::lower_bound(index.begin(), index.end(), IndexEntry{key, INT32_MIN});
   return it != index.end() && it->first == key ? it->second : -1;
 }
+
+// A log's first valid QSO of each (call, mode) key by hash, so that a
+// partner is found with one or two cache misses where a binary search over a
+// log's index touches several lines.
+class FirstTable {
+ public:
+  void Build(const std::vector<IndexEntry>& firsts) {
+    size_t size = 16;
+    while (size < firsts.size() * 2) size *= 2;
+    mask_ = static_cast<uint32_t>(size - 1);
+    slots_.assign(size, Slot{});
+    for (const auto& [key, i] : firsts) {
+      uint32_t at = Hash(key);
+      while (slots_[at].key != 0) at = (at + 1) & mask_;
+      slots_[at] = Slot{static_cast<uint64_t>(key) + 1, i};
+    }
+  }
+  // The QSO of `key`, or -1.
+  int32_t Find(int64_t key) const {
+    if (slots_.empty()) return -1;
+    const uint64_t stored = static_cast<uint64_t>(key) + 1;
+    for (uint32_t at = Hash(key);; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.key == stored) return slot.qso;
+      if (slot.key == 0) return -1;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint64_t key = 0;  // key + 1; 0: empty
+    int32_t qso = -1;
+  };
+  uint32_t Hash(int64_t key) const {
+    return static_cast<uint32_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+  }
+  uint32_t mask_ = 0;
+  std::vector<Slot> slots_;
+};
 
 // Runs body(a) for every a in [0, n) on `threads` threads (at least one).
 template <typename Body>
@@ -226,38 +269,56 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // partner's log confirms exactly (calls, mode, both exchanges) within a wide
   // window. A second round measures against the partners' corrected clocks,
   // so one log's wrong clock does not leak into its partners' figures.
-  std::vector<std::vector<IndexEntry>> index(logs.size());
-  auto build_index = [&](int a, bool need_part) {
-    auto& idx = index[a];
-    idx.clear();
+  // Every log's valid timed QSOs sorted by (key, line) once: the first of
+  // each key is looked up by hash for the clock, and the same order, with the
+  // lines outside the period left out, gives the duplicates and the index of
+  // the QSOs that take part.
+  std::vector<std::vector<IndexEntry>> sorted(logs.size());
+  std::vector<FirstTable> firsts(logs.size());
+  ForEachLog(n, threads, [&](int a) {
+    auto& all = sorted[a];
     const auto& w = work[a];
+    all.reserve(w.size());
     for (size_t i = 0; i < w.size(); ++i) {
       const Work& x = w[i];
       if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
-      if (need_part && !x.takes_part) continue;
-      idx.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+      all.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
     }
-    // By key, then line: the first line of a key comes first.
-    std::sort(idx.begin(), idx.end());
-    idx.erase(std::unique(idx.begin(), idx.end(),
-                          [](const IndexEntry& l, const IndexEntry& r) { return l.first == r.first; }),
-              idx.end());
-  };
+    std::sort(all.begin(), all.end());
+    std::vector<IndexEntry> first;
+    first.reserve(all.size());
+    for (size_t k = 0; k < all.size(); ++k)
+      if (k == 0 || all[k - 1].first != all[k].first) first.push_back(all[k]);
+    firsts[a].Build(first);
+  });
+  // Each first QSO's partner, looked up once for the clock and the pairing.
+  ForEachLog(n, threads, [&](int a) {
+    auto& w = work[a];
+    const auto& all = sorted[a];
+    for (size_t k = 0; k < all.size(); ++k) {
+      if (k > 0 && all[k - 1].first == all[k].first) continue;
+      Work& x = w[all[k].second];
+      x.first_of_key = true;
+      const int b = call_log[x.call_id];
+      if (b < 0 || b == a) continue;
+      x.first_partner = firsts[b].Find(KeyOf(log_call[a], x.mode));
+    }
+  });
+  std::vector<std::vector<IndexEntry>> index(logs.size());
   std::vector<int> offset(logs.size(), 0);
   if (options.clock_fix) {
     // The exactly matching pairs, found once: (partner log, time difference).
     std::vector<std::vector<std::pair<int32_t, int32_t>>> links(logs.size());
     ForEachLog(n, threads, [&](int a) {
-      build_index(a, false);
-    });
-    ForEachLog(n, threads, [&](int a) {
       const JudgeLog& la = logs[a];
-      for (const auto& [key, i] : index[a]) {
+      const auto& all = sorted[a];
+      for (size_t k = 0; k < all.size(); ++k) {
+        if (k > 0 && all[k - 1].first == all[k].first) continue;
+        const int32_t i = all[k].second;
         const Work& x = work[a][i];
-        const int b = call_log[x.call_id];
-        if (b < 0 || b == a) continue;
-        const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
+        const int32_t j = x.first_partner;
         if (j < 0) continue;
+        const int b = call_log[x.call_id];
         const JudgeLog& lb = logs[b];
         const Work& y = work[b][j];
         const int64_t diff = x.raw - y.raw;
@@ -301,8 +362,6 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     const JudgeLog& log = logs[a];
     auto& w = work[a];
     auto& judged = result.logs[a].qsos;
-    std::vector<IndexEntry> seen;
-    seen.reserve(w.size());
     for (size_t i = 0; i < w.size(); ++i) {
       Work& x = w[i];
       QsoJudgement& j = judged[i];
@@ -311,13 +370,16 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
         continue;
       }
       j.minute = x.raw - offset[a];
-      if (j.minute < result.period_start || j.minute > result.period_end) {
+      if (j.minute < result.period_start || j.minute > result.period_end)
         j.verdict = Verdict::kOutsidePeriod;
-        continue;
-      }
-      seen.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
     }
-    std::sort(seen.begin(), seen.end());
+    // The sorted valid lines without those outside the period.
+    std::vector<IndexEntry> seen = std::move(sorted[a]);
+    seen.erase(std::remove_if(seen.begin(), seen.end(),
+                              [&](const IndexEntry& e) {
+                                return judged[e.second].verdict == Verdict::kOutsidePeriod;
+                              }),
+               seen.end());
     for (size_t k = 0; k < seen.size(); ++k) {
       const int32_t i = seen[k].second;
       if (k > 0 && seen[k - 1].first == seen[k].first) {
@@ -334,7 +396,14 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       }
       w[i].takes_part = true;
     }
-    build_index(a, true);
+    // The index: the first QSO of each key that takes part.
+    auto& idx = index[a];
+    for (const IndexEntry& e : seen) {
+      if (!w[e.second].takes_part) continue;
+      if (!idx.empty() && idx.back().first == e.first) continue;
+      idx.push_back(e);
+    }
+    std::vector<IndexEntry>().swap(seen);
   });
 
   // Exact pairs: B's QSO with A in the same mode within the window.
@@ -359,7 +428,11 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       Work& x = work[a][i];
       const int b = call_log[x.call_id];
       if (b < 0 || b == a) continue;
-      const int32_t j = Find(index[b], KeyOf(log_call[a], x.mode));
+      // The partner found for the clock serves unless either side's first
+      // line of the key fell outside the period.
+      int32_t j = x.first_of_key ? x.first_partner : -2;
+      if (j == -2 || (j >= 0 && !work[b][j].takes_part))
+        j = Find(index[b], KeyOf(log_call[a], x.mode));
       if (j < 0) continue;
       const Work& y = work[b][j];
       QsoJudgement& qa = result.logs[a].qsos[i];
