@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <cstring>
 #include <thread>
 
 #include "robot/log_check.h"
@@ -30,12 +31,6 @@ std::string Plural(long long n, std::string_view word) {
 
 // The HHMM of a QSO as logged.
 std::string_view TimeOf(const JudgeLog& log, size_t i) { return log.Field(i, JudgeField::kTime); }
-
-void AppendNumber(std::string* out, long long n) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out->append(digits, static_cast<size_t>(end - digits));
-}
 
 fs::path PathOf(const std::string& utf8) {
   return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
@@ -223,43 +218,89 @@ std::string QsosCsvHeader() {
          "points\r\n";
 }
 
+namespace {
+
+// Writes `text` at `p` as AppendCsvText appends it (room for twice its size
+// plus three bytes); returns the end.
+char* PutCsvText(char* p, std::string_view text) {
+  *p++ = '"';
+  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                        text[0] == '\t' || text[0] == '\r'))
+    *p++ = '\'';
+  if (text.find('"') == std::string_view::npos) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  } else {
+    for (char c : text) {
+      *p++ = c;
+      if (c == '"') *p++ = '"';
+    }
+  }
+  *p++ = '"';
+  return p;
+}
+
+char* PutNumber(char* p, long long n) { return std::to_chars(p, p + 24, n).ptr; }
+
+}  // namespace
+
 void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std::string* out) {
   const auto& logs = contest.logs();
-  std::string cell;
+  // Each line is written in place into room for its longest form, then the
+  // string is cut back to what was written.
   for (size_t a = first; a < last; ++a) {
     const JudgeLog& log = logs[a];
     const std::string call = CsvText(log.call);
     const auto& judged = contest.judgement().logs[a].qsos;
     for (size_t i = 0; i < log.qsos.size(); ++i) {
       const QsoJudgement& q = judged[i];
-      *out += call;
-      *out += ',';
-      AppendNumber(out, log.qsos[i].line);
-      *out += ',';
-      cell.assign(log.Field(i, JudgeField::kDate));
-      cell += ' ';
-      cell += log.Field(i, JudgeField::kTime);
-      AppendCsvText(out, cell);
+      const JudgeQso& line = log.qsos[i];
+      const std::string detail = contest.Detail(a, i);
+      const std::string_view partner =
+          q.partner_log >= 0 ? std::string_view(logs[q.partner_log].call) : std::string_view();
+      size_t texts = detail.size() + partner.size() + 16;  // the verdict's name included
+      for (uint16_t length : line.length) texts += length;
+      size_t at = out->size();
+      out->resize(at + call.size() + 2 * texts + 160);
+      char* const begin = out->data();
+      char* p = begin + at;
+      std::memcpy(p, call.data(), call.size());
+      p += call.size();
+      *p++ = ',';
+      p = PutNumber(p, line.line);
+      *p++ = ',';
+      {
+        const std::string_view date = log.Field(line, JudgeField::kDate);
+        const std::string_view time = log.Field(line, JudgeField::kTime);
+        std::string cell;
+        cell.reserve(date.size() + 1 + time.size());
+        cell.append(date);
+        cell += ' ';
+        cell.append(time);
+        p = PutCsvText(p, cell);
+      }
       for (JudgeField f : {JudgeField::kCall, JudgeField::kMode, JudgeField::kNrSent,
                            JudgeField::kNrRcvd}) {
-        *out += ',';
-        AppendCsvText(out, log.Field(i, f));
+        *p++ = ',';
+        p = PutCsvText(p, log.Field(line, f));
       }
-      *out += ',';
-      AppendCsvText(out, VerdictName(q.verdict));
-      *out += ',';
-      AppendCsvText(out, contest.Detail(a, i));
-      *out += ',';
+      *p++ = ',';
+      p = PutCsvText(p, VerdictName(q.verdict));
+      *p++ = ',';
+      p = PutCsvText(p, detail);
+      *p++ = ',';
       if (q.partner_log >= 0) {
-        AppendCsvText(out, logs[q.partner_log].call);
-        *out += ',';
-        AppendNumber(out, q.partner_line);
+        p = PutCsvText(p, partner);
+        *p++ = ',';
+        p = PutNumber(p, q.partner_line);
       } else {
-        *out += ',';
+        *p++ = ',';
       }
-      *out += ',';
-      AppendNumber(out, q.points);
-      *out += "\r\n";
+      *p++ = ',';
+      p = PutNumber(p, q.points);
+      *p++ = '\r';
+      *p++ = '\n';
+      out->resize(static_cast<size_t>(p - begin));
     }
   }
 }
