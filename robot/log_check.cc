@@ -609,7 +609,8 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     // a repeat of an earlier taken line scores nothing. A valid line is one
     // it takes, under the same contact, so one look-up serves both counts.
     const std::string_view mode = ModeName(verdict.mode);
-    const int khz = DigitsValue(qso.freq);
+    // A valid line's frequency is in the band already.
+    const int khz = verdict.valid ? kLowestKhz : DigitsValue(qso.freq);
     const std::string_view band =
         khz >= kLowestKhz && khz <= kHighestKhz ? rules::kContestBand : std::string_view();
     if (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, mode, band) != rules::Rejection::kNone) {
