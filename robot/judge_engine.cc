@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -145,6 +146,61 @@ class FirstTable {
   std::vector<Slot> slots_;
 };
 
+// Call texts numbered in order of first sight. Open addressing over a hash
+// of the call's bytes (a call mostly fits in one eight-byte word), since
+// every valid QSO line's call passes through here once.
+class CallNumbers {
+ public:
+  // The number of `call`, and whether it is new.
+  std::pair<int32_t, bool> Intern(std::string_view call) {
+    if ((texts_.size() + 1) * 2 > slots_.size()) Grow();
+    const uint64_t h = Hash(call);
+    for (size_t at = h & mask_;; at = (at + 1) & mask_) {
+      Slot& slot = slots_[at];
+      if (slot.id < 0) {
+        slot = Slot{h, static_cast<int32_t>(texts_.size())};
+        texts_.push_back(call);
+        return {slot.id, true};
+      }
+      if (slot.hash == h && texts_[static_cast<size_t>(slot.id)] == call) return {slot.id, false};
+    }
+  }
+  const std::vector<std::string_view>& texts() const { return texts_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    int32_t id = -1;
+  };
+  static uint64_t Hash(std::string_view text) {
+    uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + at, 8);
+      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, text.data() + at, text.size() - at);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.id < 0) continue;
+      size_t at = slot.hash & mask_;
+      while (slots_[at].id >= 0) at = (at + 1) & mask_;
+      slots_[at] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  std::vector<std::string_view> texts_;
+};
+
 // Runs body(a) for every a in [0, n) on `threads` threads (at least one).
 template <typename Body>
 void ForEachLog(int n, int threads, const Body& body) {
@@ -192,22 +248,18 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
 
   // Calls: one number per distinct text; which log each call sent, and in how
   // many logs each appears on a valid line.
-  std::unordered_map<std::string_view, int32_t> ids;
+  CallNumbers ids;
   std::vector<int32_t> call_log;    // by call id: the log of that call, or -1
   std::vector<int32_t> call_count;  // by call id: logs holding it validly
   std::vector<int32_t> call_last;   // by call id: the last log that counted it
-  std::vector<std::string_view> call_text;
   auto intern = [&](std::string_view call) {
-    const auto found = ids.find(call);
-    if (found != ids.end()) return found->second;
-    auto [it, added] = ids.emplace(call, static_cast<int32_t>(call_log.size()));
+    const auto [id, added] = ids.Intern(call);
     if (added) {
       call_log.push_back(-1);
       call_count.push_back(0);
       call_last.push_back(-1);
-      call_text.push_back(call);
     }
-    return it->second;
+    return id;
   };
   std::vector<int32_t> log_call(logs.size());
   for (int a = 0; a < n; ++a) {
@@ -248,6 +300,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       }
     }
   }
+
+  const std::vector<std::string_view>& call_text = ids.texts();
 
   // The period: by default the UTC day on which most valid lines fall.
   if (options.period) {
@@ -304,6 +358,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       x.first_partner = firsts[b].Find(KeyOf(log_call[a], x.mode));
     }
   });
+  std::vector<FirstTable>().swap(firsts);
   std::vector<std::vector<IndexEntry>> index(logs.size());
   std::vector<int> offset(logs.size(), 0);
   if (options.clock_fix) {
