@@ -267,11 +267,16 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     call_log[log_call[a]] = a;
   }
   const int threads = std::max(1, options.threads);
-  ForEachLog(n, threads, [&](int a) {
+  for (int a = 0; a < n; ++a) {
+    work[a].resize(logs[a].qsos.size());
+    result.logs[a].qsos.resize(logs[a].qsos.size());
+  }
+  // Valid timed lines per UTC day, counted per log.
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> log_days(logs.size());
+  auto parse = [&](int a) {
     const JudgeLog& log = logs[a];
     auto& w = work[a];
-    w.resize(log.qsos.size());
-    result.logs[a].qsos.resize(log.qsos.size());
+    auto& days = log_days[a];
     for (size_t i = 0; i < log.qsos.size(); ++i) {
       const JudgeQso& q = log.qsos[i];
       Work& x = w[i];
@@ -284,21 +289,38 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
           MinutesOf(log.Field(q, JudgeField::kDate), log.Field(q, JudgeField::kTime));
       x.has_time = minute != kNoTime;
       x.raw = x.has_time ? minute : 0;
+      if (!x.has_time) continue;
+      const int64_t day = x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440;
+      auto found = std::find_if(days.begin(), days.end(), [&](const auto& d) { return d.first == day; });
+      if (found == days.end()) days.emplace_back(day, 1);
+      else ++found->second;
     }
-  });
-  for (int a = 0; a < n; ++a) {
-    const JudgeLog& log = logs[a];
-    auto& w = work[a];
-    for (size_t i = 0; i < log.qsos.size(); ++i) {
-      const JudgeQso& q = log.qsos[i];
-      if (q.invalid) continue;
-      Work& x = w[i];
-      x.call_id = intern(log.Field(q, JudgeField::kCall));
-      if (call_last[x.call_id] != a) {
-        call_last[x.call_id] = a;
-        ++call_count[x.call_id];
+  };
+  // Numbering the calls needs one thread; the other fields are read by the
+  // rest meanwhile (each pass writes its own members of Work).
+  auto number_calls = [&] {
+    for (int a = 0; a < n; ++a) {
+      const JudgeLog& log = logs[a];
+      auto& w = work[a];
+      for (size_t i = 0; i < log.qsos.size(); ++i) {
+        const JudgeQso& q = log.qsos[i];
+        if (q.invalid) continue;
+        Work& x = w[i];
+        x.call_id = intern(log.Field(q, JudgeField::kCall));
+        if (call_last[x.call_id] != a) {
+          call_last[x.call_id] = a;
+          ++call_count[x.call_id];
+        }
       }
     }
+  };
+  if (threads > 1) {
+    std::thread numbering(number_calls);
+    ForEachLog(n, threads - 1, parse);
+    numbering.join();
+  } else {
+    ForEachLog(n, 1, parse);
+    number_calls();
   }
 
   const std::vector<std::string_view>& call_text = ids.texts();
@@ -309,9 +331,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     result.period_end = options.period->second;
   } else {
     std::unordered_map<int64_t, int64_t> per_day;
-    for (const auto& w : work)
-      for (const Work& x : w)
-        if (x.has_time) ++per_day[x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440];
+    for (const auto& days : log_days)
+      for (const auto& [day, count] : days) per_day[day] += count;
     int64_t best_day = 0, best = -1;
     for (const auto& [day, count] : per_day)
       if (count > best || (count == best && day < best_day)) best_day = day, best = count;
