@@ -46,13 +46,21 @@ std::string FormatSummary(const std::string& file, size_t qso_count, const LogCh
 
 namespace {
 
-FileCheck CheckOneFile(const std::string& file, const CheckOptions& options) {
+// What one thread reuses from log to log: the logs of a contest differ
+// little in size, so after the first few no log allocates its lines again.
+// Owned by the thread's function, never thread_local: the static Windows
+// runtime runs thread_local destructors after the thread's storage is gone.
+struct CheckScratch {
+  std::string bytes;
+  CabrilloLogView log;
+};
+
+FileCheck CheckOneFile(const std::string& file, const CheckOptions& options,
+                       CheckScratch& scratch) {
   FileCheck result;
   result.file = file;
-  // The lean read over one buffer per thread: the logs of a contest differ
-  // little in size, so after the first few no log allocates its lines again.
-  thread_local std::string bytes;
-  thread_local CabrilloLogView log;
+  std::string& bytes = scratch.bytes;
+  CabrilloLogView& log = scratch.log;
   try {
     if (!ReadFileBytes(file, &bytes, &result.why)) return result;
     ReadCabrilloView(bytes, &log);
@@ -74,8 +82,9 @@ void CheckFiles(const std::vector<std::string>& files, const CheckOptions& optio
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<size_t>(threads, files.size()));
   if (threads <= 1) {
+    CheckScratch scratch;
     for (const std::string& file : files) {
-      FileCheck result = CheckOneFile(file, options);
+      FileCheck result = CheckOneFile(file, options, scratch);
       report(result);
     }
     return;
@@ -92,13 +101,14 @@ void CheckFiles(const std::vector<std::string>& files, const CheckOptions& optio
   size_t next = 0;
   size_t reported = 0;
   auto work = [&] {
+    CheckScratch scratch;
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
       changed.wait(lock, [&] { return next >= files.size() || next < reported + window; });
       if (next >= files.size()) return;
       const size_t index = next++;
       lock.unlock();
-      FileCheck result = CheckOneFile(files[index], options);
+      FileCheck result = CheckOneFile(files[index], options, scratch);
       lock.lock();
       done[index] = std::move(result);
       changed.notify_all();

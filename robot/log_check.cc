@@ -550,8 +550,10 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   if (const CabrilloLineView* callsign = FindTag(log, "CALLSIGN")) {
     own_call = UpperCase(callsign->value);
   }
-  // One index per thread, reused: a robot checks thousands of logs.
-  thread_local ContactIndex contacts;
+  // One allocation per log. Not a thread_local kept for reuse: the static
+  // Windows runtime runs thread_local destructors after the thread's storage
+  // is gone, which corrupts the heap when a worker thread ends.
+  ContactIndex contacts;
   contacts.Reset(log.qsos.size());
   Minutes previous_time = kNoTime;
   int previous_time_line = 0;
