@@ -120,13 +120,13 @@ class FirstTable {
     for (const auto& [key, i] : firsts) {
       uint32_t at = Hash(key);
       while (slots_[at].key != 0) at = (at + 1) & mask_;
-      slots_[at] = Slot{static_cast<uint64_t>(key) + 1, i};
+      slots_[at] = Slot{static_cast<uint32_t>(key) + 1, i};
     }
   }
   // The QSO of `key`, or -1.
   int32_t Find(int64_t key) const {
     if (slots_.empty()) return -1;
-    const uint64_t stored = static_cast<uint64_t>(key) + 1;
+    const uint32_t stored = static_cast<uint32_t>(key) + 1;
     for (uint32_t at = Hash(key);; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.key == stored) return slot.qso;
@@ -136,7 +136,7 @@ class FirstTable {
 
  private:
   struct Slot {
-    uint64_t key = 0;  // key + 1; 0: empty
+    uint32_t key = 0;  // key + 1; 0: empty (fewer than 2^30 calls: keys fit)
     int32_t qso = -1;
   };
   uint32_t Hash(int64_t key) const {
