@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/civil_date.h"
+
 namespace velkaro {
 namespace {
 
@@ -13,19 +15,6 @@ namespace {
 constexpr double kFirstDay = -657434.0;
 constexpr double kLastDay = 2958465.0;
 constexpr int64_t kSecondsPerDay = 86400;
-
-// Civil date of a day number counted from 1970-01-01 (proleptic Gregorian).
-void CivilFromDays(int64_t z, int* y, int* m, int* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = static_cast<int>(yoe + era * 400 + (*m <= 2 ? 1 : 0));
-}
 
 // Day 0 of the OLE count, 1899-12-30, counted from 1970-01-01.
 constexpr int64_t kOleEpochFromUnix = -25569;
@@ -49,7 +38,9 @@ bool SplitDayCount(double days, CalendarTime* out) {
     seconds -= kSecondsPerDay;
     ++day;
   }
-  CivilFromDays(day + kOleEpochFromUnix, &out->year, &out->month, &out->day);
+  int64_t year = 0;
+  CivilFromDays(day + kOleEpochFromUnix, &year, &out->month, &out->day);
+  out->year = static_cast<int>(year);  // 100 to 9999 within the range above
   out->hour = static_cast<int>(seconds / 3600);
   out->minute = static_cast<int>(seconds / 60 % 60);
   out->second = static_cast<int>(seconds % 60);

@@ -6,6 +6,7 @@
 #define VELKARO_BASE_TEXT_RULES_H_
 
 #include <string>
+#include <string_view>
 
 namespace velkaro {
 
@@ -23,6 +24,12 @@ std::string DecodeLineBreaks(const std::string& text);
 // Reads the leading decimal integer of a text (white space, a sign, digits),
 // 0 when there is none; saturates at the int range.
 int LeadingInteger(const std::string& text);
+
+// ASCII letters in upper case (or lower case); every other byte, Cyrillic
+// ones in either encoding included, stays as it is.
+char AsciiUpper(char c);
+std::string AsciiUpperCase(std::string_view text);
+std::string AsciiLowerCase(std::string_view text);
 
 }  // namespace velkaro
 

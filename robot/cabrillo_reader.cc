@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/cp1251.h"
+#include "base/text_rules.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,7 +41,8 @@ constexpr uint64_t kHigh = 0x8080808080808080ull;
 uint64_t ZeroBytes(uint64_t word) { return ~(((word & kLow7) + kLow7) | word | kLow7); }
 
 uint64_t BlankBytes(uint64_t word) {
-  return ZeroBytes(word ^ 0x2020202020202020ull) | ZeroBytes(word ^ 0x0909090909090909ull);
+  return ZeroBytes(word ^ 0x2020202020202020ull) |
+         ZeroBytes(word ^ 0x0909090909090909ull);
 }
 
 // The first position from `pos` on whose byte is a blank (`blank`) or is not
@@ -90,7 +92,8 @@ class BlankBits {
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
       const int blanks = _mm_movemask_epi8(
           _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)));
-      bits_[pos / 64] |= static_cast<uint64_t>(static_cast<unsigned>(blanks)) << (pos % 64);
+      bits_[pos / 64] |= static_cast<uint64_t>(static_cast<unsigned>(blanks))
+                         << (pos % 64);
     }
 #endif
     for (; size_ - pos >= 8; pos += 8) {
@@ -145,14 +148,6 @@ bool IsTagChar(char c) {
          c == '-';
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 std::string_view Trim(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
@@ -163,24 +158,35 @@ std::string_view Trim(std::string_view text) {
 
 std::string* FieldSlot(CabrilloQso& qso, int index) {
   switch (index) {
-    case kFreq: return &qso.freq;
-    case kMode: return &qso.mode;
-    case kDate: return &qso.date;
-    case kTime: return &qso.time;
-    case kOwnCall: return &qso.own_call;
-    case kRstSent: return &qso.rst_sent;
-    case kNrSent: return &qso.nr_sent;
-    case kCall: return &qso.call;
-    case kRstRcvd: return &qso.rst_rcvd;
-    case kNrRcvd: return &qso.nr_rcvd;
-    default: return nullptr;
+    case kFreq:
+      return &qso.freq;
+    case kMode:
+      return &qso.mode;
+    case kDate:
+      return &qso.date;
+    case kTime:
+      return &qso.time;
+    case kOwnCall:
+      return &qso.own_call;
+    case kRstSent:
+      return &qso.rst_sent;
+    case kNrSent:
+      return &qso.nr_sent;
+    case kCall:
+      return &qso.call;
+    case kRstRcvd:
+      return &qso.rst_rcvd;
+    case kNrRcvd:
+      return &qso.nr_rcvd;
+    default:
+      return nullptr;
   }
 }
 
-constexpr std::string_view CabrilloQsoView::* kViewSlots[kQsoFieldCount] = {
-    &CabrilloQsoView::freq,     &CabrilloQsoView::mode,    &CabrilloQsoView::date,
-    &CabrilloQsoView::time,     &CabrilloQsoView::own_call, &CabrilloQsoView::rst_sent,
-    &CabrilloQsoView::nr_sent,  &CabrilloQsoView::call,    &CabrilloQsoView::rst_rcvd,
+constexpr std::string_view CabrilloQsoView::*kViewSlots[kQsoFieldCount] = {
+    &CabrilloQsoView::freq,    &CabrilloQsoView::mode,     &CabrilloQsoView::date,
+    &CabrilloQsoView::time,    &CabrilloQsoView::own_call, &CabrilloQsoView::rst_sent,
+    &CabrilloQsoView::nr_sent, &CabrilloQsoView::call,     &CabrilloQsoView::rst_rcvd,
     &CabrilloQsoView::nr_rcvd};
 
 // Splits a QSO line's text after "QSO:" eight bytes at a time.
@@ -207,7 +213,8 @@ void SplitQsoBytes(std::string_view rest, CabrilloQsoView& qso) {
   }
 }
 
-void SplitQso(int line_number, bool claimed, std::string_view rest, CabrilloQsoView& qso) {
+void SplitQso(int line_number, bool claimed, std::string_view rest,
+              CabrilloQsoView& qso) {
   qso.line = line_number;
   qso.claimed = claimed;
   BlankBits blanks;
@@ -259,7 +266,7 @@ void ReadLine(std::string_view text, CabrilloLogView* log) {
   line.tag = written;
   for (char c : written) {
     if (c >= 'a' && c <= 'z') {
-      line.tag = log->storage.emplace_back(UpperCase(written));
+      line.tag = log->storage.emplace_back(AsciiUpperCase(written));
       break;
     }
   }
@@ -267,7 +274,8 @@ void ReadLine(std::string_view text, CabrilloLogView* log) {
   if (line.tag == "QSO" || line.tag == "X-QSO") {
     const bool claimed = line.tag == "QSO";
     line.kind = claimed ? LineKind::kQso : LineKind::kXQso;
-    SplitQso(line.number, claimed, rest, (claimed ? log->qsos : log->x_qsos).emplace_back());
+    SplitQso(line.number, claimed, rest,
+             (claimed ? log->qsos : log->x_qsos).emplace_back());
   } else {
     line.kind = LineKind::kTag;
     line.value = Trim(rest);
@@ -303,7 +311,7 @@ const std::string& FieldOf(const CabrilloQso& qso, QsoField which) {
   return slot ? *slot : kNone;
 }
 
-std::string ModeCodeOf(const CabrilloQso& qso) { return UpperCase(qso.mode); }
+std::string ModeCodeOf(const CabrilloQso& qso) { return AsciiUpperCase(qso.mode); }
 
 void ReadCabrilloView(std::string_view bytes, CabrilloLogView* view) {
   CabrilloLogView& log = *view;
@@ -356,8 +364,8 @@ CabrilloLogView ViewOf(const CabrilloLog& log) {
   view.ends_with_newline = log.ends_with_newline;
   view.lines.reserve(log.lines.size());
   for (const CabrilloLine& line : log.lines) {
-    view.lines.push_back({line.number, line.kind, line.text, line.tag, line.written_tag,
-                          line.value});
+    view.lines.push_back(
+        {line.number, line.kind, line.text, line.tag, line.written_tag, line.value});
   }
   view.qsos.resize(log.qsos.size());
   for (size_t i = 0; i < log.qsos.size(); ++i) ViewQso(log.qsos[i], view.qsos[i]);
@@ -453,6 +461,8 @@ const CabrilloLineView* FindTag(const CabrilloLogView& log, std::string_view tag
 
 int LastLineNumber(const CabrilloLog& log) { return static_cast<int>(log.lines.size()); }
 
-int LastLineNumber(const CabrilloLogView& log) { return static_cast<int>(log.lines.size()); }
+int LastLineNumber(const CabrilloLogView& log) {
+  return static_cast<int>(log.lines.size());
+}
 
 }  // namespace velkaro::robot

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "base/text_rules.h"
+
 namespace velkaro::robot {
 namespace {
 
@@ -20,14 +22,8 @@ namespace fs = std::filesystem;
 
 // "ДЕНЬ ВЕЛКАРО" in UTF-8, as the reader gives every text.
 constexpr std::string_view kContestName =
-    "\xD0\x94\xD0\x95\xD0\x9D\xD0\xAC \xD0\x92\xD0\x95\xD0\x9B\xD0\x9A\xD0\x90\xD0\xA0\xD0\x9E";
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+    "\xD0\x94\xD0\x95\xD0\x9D\xD0\xAC "
+    "\xD0\x92\xD0\x95\xD0\x9B\xD0\x9A\xD0\x90\xD0\xA0\xD0\x9E";
 
 template <typename Log>
 std::string TagValue(const Log& log, std::string_view tag) {
@@ -48,7 +44,8 @@ std::optional<long long> Integer(const std::string& text) {
 }
 
 fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+  return fs::path(
+      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
 std::string Utf8Of(const fs::path& path) {
@@ -73,20 +70,20 @@ template <typename Log>
 JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& check) {
   JudgeLog out;
   out.file = file;
-  out.call = Upper(TagValue(log, "CALLSIGN"));
+  out.call = AsciiUpperCase(TagValue(log, "CALLSIGN"));
   if (out.call.empty()) {
     std::map<std::string, int> own;
     for (const auto& q : log.qsos)
-      if (!q.own_call.empty()) ++own[Upper(q.own_call)];
+      if (!q.own_call.empty()) ++own[AsciiUpperCase(q.own_call)];
     int best = 0;
     for (const auto& [call, count] : own)
       if (count > best) out.call = call, best = count;
   }
-  out.category_operator = Upper(TagValue(log, "CATEGORY-OPERATOR"));
-  out.category_mode = Upper(TagValue(log, "CATEGORY-MODE"));
+  out.category_operator = AsciiUpperCase(TagValue(log, "CATEGORY-OPERATOR"));
+  out.category_mode = AsciiUpperCase(TagValue(log, "CATEGORY-MODE"));
   if (out.category_operator.empty()) {
     // Cabrillo 2.0: "CATEGORY: SINGLE-OP ALL LOW".
-    const std::string old = Upper(TagValue(log, "CATEGORY"));
+    const std::string old = AsciiUpperCase(TagValue(log, "CATEGORY"));
     out.category_operator = old.substr(0, old.find(' '));
   }
   out.name = TagValue(log, "NAME");
@@ -98,9 +95,9 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
   for (const Finding& f : check.findings)
     if (f.severity == Severity::kError) problem.emplace(f.line, &f.text);
   size_t bytes = 0;
-  for (const auto& q : log.qsos) bytes += q.date.size() + q.time.size() + q.mode.size() +
-                                                 q.freq.size() + q.nr_sent.size() +
-                                                 q.call.size() + q.nr_rcvd.size();
+  for (const auto& q : log.qsos)
+    bytes += q.date.size() + q.time.size() + q.mode.size() + q.freq.size() +
+             q.nr_sent.size() + q.call.size() + q.nr_rcvd.size();
   out.texts.reserve(bytes);
   out.qsos.reserve(log.qsos.size());
   std::string call;
@@ -114,10 +111,11 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
     std::string_view reason;
     if (!valid) {
       auto it = problem.find(q.line);
-      reason = it != problem.end() ? std::string_view(*it->second) : "refused by the check";
+      reason =
+          it != problem.end() ? std::string_view(*it->second) : "refused by the check";
     }
-    const std::string_view fields[kJudgeFieldCount] = {q.date,    q.time, q.mode,    q.freq,
-                                                       q.nr_sent, call,   q.nr_rcvd, reason};
+    const std::string_view fields[kJudgeFieldCount] = {
+        q.date, q.time, q.mode, q.freq, q.nr_sent, call, q.nr_rcvd, reason};
     out.AddQso(q.line, fields, !valid);
   }
   return out;
@@ -125,11 +123,13 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
 
 }  // namespace
 
-JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log, const LogCheck& check) {
+JudgeLog ToJudgeLog(const std::string& file, const CabrilloLog& log,
+                    const LogCheck& check) {
   return ToJudgeLogOf(file, log, check);
 }
 
-JudgeLog ToJudgeLog(const std::string& file, const CabrilloLogView& log, const LogCheck& check) {
+JudgeLog ToJudgeLog(const std::string& file, const CabrilloLogView& log,
+                    const LogCheck& check) {
   return ToJudgeLogOf(file, log, check);
 }
 
@@ -186,7 +186,8 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
       slot.contest = TagValue(log, "CONTEST");
       slot.no_callsign = TagValue(log, "CALLSIGN").empty();
       slot.log = ToJudgeLog(slot.name, log, checked);
-      if (slot.log.call.empty()) slot.problem = "no CALLSIGN: and no QSO line that gives a call; not judged";
+      if (slot.log.call.empty())
+        slot.problem = "no CALLSIGN: and no QSO line that gives a call; not judged";
     }
   };
   const int count = std::max(1, std::min(threads, static_cast<int>(slots.size())));
@@ -206,8 +207,8 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
     const bool newer = slot.modified >= other.modified;
     Slot& loser = newer ? other : slot;
     const Slot& kept = newer ? slot : other;
-    loser.problem = "CALLSIGN: " + loser.log.call + " again; the newer file " + kept.name +
-                    " is judged instead";
+    loser.problem = "CALLSIGN: " + loser.log.call + " again; the newer file " +
+                    kept.name + " is judged instead";
     if (newer) at->second = k;
   }
   for (Slot& slot : slots) {

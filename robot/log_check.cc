@@ -5,7 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "base/civil_date.h"
 #include "base/cp1251.h"
+#include "base/text_rules.h"
 #include "base/texts.h"
 #include "cabrillo/cabrillo_writer.h"
 #include "cabrillo/header_categories.h"
@@ -18,14 +20,39 @@ constexpr int kLowestKhz = 7000;
 constexpr int kHighestKhz = 7300;
 
 // The tags of Cabrillo 3.0 and 2.0 besides QSO:, X-QSO: and any X- tag.
-constexpr std::string_view kKnownTags[] = {
-    "START-OF-LOG", "END-OF-LOG", "CALLSIGN", "CONTEST", "CATEGORY",
-    "CATEGORY-ASSISTED", "CATEGORY-BAND", "CATEGORY-MODE", "CATEGORY-OPERATOR",
-    "CATEGORY-POWER", "CATEGORY-STATION", "CATEGORY-TIME", "CATEGORY-TRANSMITTER",
-    "CATEGORY-OVERLAY", "CERTIFICATE", "CLAIMED-SCORE", "CLUB", "CREATED-BY", "E-MAIL",
-    "GRID-LOCATOR", "LOCATION", "NAME", "ADDRESS", "ADDRESS-CITY",
-    "ADDRESS-STATE-PROVINCE", "ADDRESS-POSTALCODE", "ADDRESS-COUNTRY", "OPERATORS",
-    "OFFTIME", "SOAPBOX", "ARRL-SECTION", "IOTA-ISLAND-NAME", "DEBUG"};
+constexpr std::string_view kKnownTags[] = {"START-OF-LOG",
+                                           "END-OF-LOG",
+                                           "CALLSIGN",
+                                           "CONTEST",
+                                           "CATEGORY",
+                                           "CATEGORY-ASSISTED",
+                                           "CATEGORY-BAND",
+                                           "CATEGORY-MODE",
+                                           "CATEGORY-OPERATOR",
+                                           "CATEGORY-POWER",
+                                           "CATEGORY-STATION",
+                                           "CATEGORY-TIME",
+                                           "CATEGORY-TRANSMITTER",
+                                           "CATEGORY-OVERLAY",
+                                           "CERTIFICATE",
+                                           "CLAIMED-SCORE",
+                                           "CLUB",
+                                           "CREATED-BY",
+                                           "E-MAIL",
+                                           "GRID-LOCATOR",
+                                           "LOCATION",
+                                           "NAME",
+                                           "ADDRESS",
+                                           "ADDRESS-CITY",
+                                           "ADDRESS-STATE-PROVINCE",
+                                           "ADDRESS-POSTALCODE",
+                                           "ADDRESS-COUNTRY",
+                                           "OPERATORS",
+                                           "OFFTIME",
+                                           "SOAPBOX",
+                                           "ARRL-SECTION",
+                                           "IOTA-ISLAND-NAME",
+                                           "DEBUG"};
 
 bool IsKnownTag(std::string_view tag) {
   if (tag.substr(0, 2) == "X-") return true;
@@ -77,41 +104,11 @@ bool SameText(std::string_view a, std::string_view b) {
   return a == b;
 }
 
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
   out += text;
   out += '"';
   return out;
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t* y, int* m, int* d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  *d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  *m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  *y = yoe + era * 400 + (*m <= 2);
 }
 
 int DaysInMonth(int64_t year, int month) {
@@ -138,10 +135,14 @@ bool IsRealTime(std::string_view time) {
 
 std::string_view ModeName(rules::ContestMode mode) {
   switch (mode) {
-    case rules::ContestMode::kCw: return rules::kModeCw;
-    case rules::ContestMode::kSsb: return rules::kModeSsb;
-    case rules::ContestMode::kRtty: return rules::kModeRtty;
-    case rules::ContestMode::kNone: break;
+    case rules::ContestMode::kCw:
+      return rules::kModeCw;
+    case rules::ContestMode::kSsb:
+      return rules::kModeSsb;
+    case rules::ContestMode::kRtty:
+      return rules::kModeRtty;
+    case rules::ContestMode::kNone:
+      break;
   }
   return {};
 }
@@ -200,8 +201,8 @@ void CheckHeader(const CabrilloLogView& log, Findings& found) {
   if (contest == nullptr) {
     found.Warning(1, "no CONTEST: line (\"" + contest_name + "\" expected)");
   } else if (contest->value != contest_name) {
-    found.Warning(contest->number,
-                  "CONTEST: " + Quoted(contest->value) + " is not " + Quoted(contest_name));
+    found.Warning(contest->number, "CONTEST: " + Quoted(contest->value) + " is not " +
+                                       Quoted(contest_name));
   }
 
   for (const CabrilloLineView& line : log.lines) {
@@ -211,18 +212,19 @@ void CheckHeader(const CabrilloLogView& log, Findings& found) {
     }
     if (line.kind != LineKind::kTag) continue;
     if (!IsKnownTag(line.tag)) {
-      found.Error(line.number, "unknown tag " + Quoted(std::string(line.written_tag) + ":"));
+      found.Error(line.number,
+                  "unknown tag " + Quoted(std::string(line.written_tag) + ":"));
       continue;
     }
     for (const CategoryList& list : kCategoryLists) {
       // Cabrillo 2.0's single CATEGORY: line begins with the operator category.
       const bool old_form = line.tag == "CATEGORY" && list.tag == "CATEGORY-OPERATOR";
       if (line.tag != list.tag && !old_form) continue;
-      std::string value = UpperCase(line.value);
+      std::string value = AsciiUpperCase(line.value);
       if (old_form) value = value.substr(0, value.find_first_of(" \t"));
       if (std::find(list.values.begin(), list.values.end(), value) == list.values.end()) {
-        found.Warning(line.number, std::string(line.tag) + ": " + Quoted(value) + " is not one of " +
-                                       JoinList(list.values));
+        found.Warning(line.number, std::string(line.tag) + ": " + Quoted(value) +
+                                       " is not one of " + JoinList(list.values));
       }
     }
   }
@@ -276,7 +278,8 @@ class ContactIndex {
   // they hash faster than byte by byte. Band and mode names are a handful of
   // short constants: their lengths and first letters tell them apart well
   // enough.
-  static size_t Hash(std::string_view call, std::string_view band, std::string_view mode) {
+  static size_t Hash(std::string_view call, std::string_view band,
+                     std::string_view mode) {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
     uint64_t hash = (call.size() + 1) * kMultiplier;
     size_t pos = 0;
@@ -289,13 +292,15 @@ class ContactIndex {
     if (pos < call.size()) {
       uint64_t word = 0;
       for (size_t i = pos; i < call.size(); ++i) {
-        word |= static_cast<uint64_t>(static_cast<unsigned char>(call[i])) << (8 * (i - pos));
+        word |= static_cast<uint64_t>(static_cast<unsigned char>(call[i]))
+                << (8 * (i - pos));
       }
       hash = (hash ^ word) * kMultiplier;
       hash ^= hash >> 29;
     }
     for (std::string_view part : {band, mode}) {
-      hash = hash * 31 + part.size() * 7 + (part.empty() ? 0 : static_cast<uint64_t>(part[0]));
+      hash = hash * 31 + part.size() * 7 +
+             (part.empty() ? 0 : static_cast<uint64_t>(part[0]));
     }
     // One call on several modes must not land in neighbouring slots: mixed,
     // every bit of the sum reaches the low bits the table uses.
@@ -324,9 +329,10 @@ bool CheckFields(const CabrilloQsoView& qso, bool real_date, bool real_time,
                  QsoVerdict& verdict, Findings& found) {
   const int line = qso.line;
   if (qso.field_count != kQsoFieldCount) {
-    found.Error(line, "QSO line has " + std::to_string(qso.field_count) +
-                          " fields, 10 expected (frequency, mode, date, time, own call, "
-                          "report and exchange sent, call, report and exchange received)");
+    found.Error(line,
+                "QSO line has " + std::to_string(qso.field_count) +
+                    " fields, 10 expected (frequency, mode, date, time, own call, "
+                    "report and exchange sent, call, report and exchange received)");
     return false;
   }
   bool valid = true;
@@ -422,7 +428,8 @@ void CheckClaimedScore(const CabrilloLogView& log, int plugin_score, Findings& f
                                        score + ")");
   } else if (value != plugin_score) {
     found.Warning(claimed->number, "CLAIMED-SCORE: " + std::string(claimed->value) +
-                                       " differs from the score of the QSO lines, " + score);
+                                       " differs from the score of the QSO lines, " +
+                                       score);
   }
 }
 
@@ -430,10 +437,11 @@ void CheckClaimedScore(const CabrilloLogView& log, int plugin_score, Findings& f
 
 Minutes MinutesOf(std::string_view date, std::string_view time) {
   if (!IsRealDate(date) || !IsRealTime(time)) return kNoTime;
-  const int64_t days = DaysFromCivil(DigitsValue(date.substr(0, 4)),
-                                     DigitsValue(date.substr(5, 2)),
-                                     DigitsValue(date.substr(8, 2)));
-  return days * 1440 + DigitsValue(time.substr(0, 2)) * 60 + DigitsValue(time.substr(2, 2));
+  const int64_t days =
+      DaysFromCivil(DigitsValue(date.substr(0, 4)), DigitsValue(date.substr(5, 2)),
+                    DigitsValue(date.substr(8, 2)));
+  return days * 1440 + DigitsValue(time.substr(0, 2)) * 60 +
+         DigitsValue(time.substr(2, 2));
 }
 
 std::string FormatMinutes(Minutes minutes) {
@@ -490,7 +498,7 @@ bool IsCallSign(std::string_view call) {
 std::set<std::string> StationsFromFile(const std::string& bytes) {
   std::set<std::string> stations;
   for (const std::string& call : ParseSpecialStations(bytes)) {
-    if (!call.empty()) stations.insert(UpperCase(call));
+    if (!call.empty()) stations.insert(AsciiUpperCase(call));
   }
   return stations;
 }
@@ -511,7 +519,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     for (size_t i = 0; i < cached_modes; ++i) {
       if (SameText(mode_cache[i].first, written)) return mode_cache[i].second;
     }
-    const rules::ContestMode mode = ModeOfCode(UpperCase(written));
+    const rules::ContestMode mode = ModeOfCode(AsciiUpperCase(written));
     if (cached_modes < mode_cache.size()) mode_cache[cached_modes++] = {written, mode};
     return mode;
   };
@@ -548,7 +556,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
 
   std::optional<std::string> own_call;
   if (const CabrilloLineView* callsign = FindTag(log, "CALLSIGN")) {
-    own_call = UpperCase(callsign->value);
+    own_call = AsciiUpperCase(callsign->value);
   }
   // One allocation per log. Not a thread_local kept for reuse: the static
   // Windows runtime runs thread_local destructors after the thread's storage
@@ -584,10 +592,12 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
       const int number = DigitsValue(qso.nr_sent);
       if (number >= 0) {
         if (previous_number >= 0 && number == previous_number) {
-          found.Warning(qso.line, "number sent " + std::string(qso.nr_sent) + " repeats line " +
+          found.Warning(qso.line, "number sent " + std::string(qso.nr_sent) +
+                                      " repeats line " +
                                       std::to_string(previous_number_line));
         } else if (previous_number >= 0 && number < previous_number) {
-          found.Warning(qso.line, "number sent " + std::string(qso.nr_sent) + " goes back from line " +
+          found.Warning(qso.line, "number sent " + std::string(qso.nr_sent) +
+                                      " goes back from line " +
                                       std::to_string(previous_number_line));
         }
         previous_number = number;
@@ -595,11 +605,11 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
       }
       if (options.stations) {
         if (qso.nr_rcvd == rules::kSpecialExchange &&
-            !options.stations->count(UpperCase(qso.call))) {
+            !options.stations->count(AsciiUpperCase(qso.call))) {
           found.Warning(qso.line, "\"PW\" received from " + std::string(qso.call) +
                                       ", which is not on the special-station list");
         }
-        const std::string sender = own_call ? *own_call : UpperCase(qso.own_call);
+        const std::string sender = own_call ? *own_call : AsciiUpperCase(qso.own_call);
         if (qso.nr_sent == rules::kSpecialExchange && !options.stations->count(sender)) {
           found.Warning(qso.line, "\"PW\" sent, but " + sender +
                                       " is not on the special-station list");
@@ -613,9 +623,11 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     const std::string_view mode = ModeName(verdict.mode);
     // A valid line's frequency is in the band already.
     const int khz = verdict.valid ? kLowestKhz : DigitsValue(qso.freq);
-    const std::string_view band =
-        khz >= kLowestKhz && khz <= kHighestKhz ? rules::kContestBand : std::string_view();
-    if (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, mode, band) != rules::Rejection::kNone) {
+    const std::string_view band = khz >= kLowestKhz && khz <= kHighestKhz
+                                      ? rules::kContestBand
+                                      : std::string_view();
+    if (rules::RejectionOf(qso.nr_sent, qso.nr_rcvd, mode, band) !=
+        rules::Rejection::kNone) {
       continue;
     }
     ContactIndex::Contact& contact = contacts.Find(qso.call, band, mode);
@@ -625,7 +637,8 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
       if (contact.first_valid != 0) {
         verdict.dupe = true;
         verdict.dupe_of = contact.first_valid;
-        found.Warning(qso.line, "duplicate of line " + std::to_string(contact.first_valid) +
+        found.Warning(qso.line, "duplicate of line " +
+                                    std::to_string(contact.first_valid) +
                                     " (same call, band and mode): scores nothing");
       } else {
         contact.first_valid = qso.line;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/text_rules.h"
+
 namespace velkaro::adif {
 namespace {
 
@@ -15,14 +17,6 @@ struct Tag {
   std::string type;
   int colons = 0;
 };
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 // Text between '<' and '>' that can be a tag name: no blanks, no brackets.
 bool IsNameChar(char c) {
@@ -40,7 +34,7 @@ Scan NextTag(std::string_view bytes, size_t from, Tag* tag) {
     if (i == bytes.size()) return Scan::kCutTag;
     if (i > open + 1 && (bytes[i] == '>' || bytes[i] == ':')) {
       *tag = Tag();
-      tag->name = Upper(bytes.substr(open + 1, i - open - 1));
+      tag->name = AsciiUpperCase(bytes.substr(open + 1, i - open - 1));
       size_t close = bytes.find_first_of("<>", i);
       if (close == std::string_view::npos) return Scan::kCutTag;
       if (bytes[close] == '>') {
@@ -55,7 +49,7 @@ Scan NextTag(std::string_view bytes, size_t from, Tag* tag) {
             std::string_view rest = length_part.substr(colon + 1);
             tag->colons += 1;
             for (char c : rest) tag->colons += c == ':' ? 1 : 0;
-            tag->type = Upper(rest);
+            tag->type = AsciiUpperCase(rest);
           }
         }
         tag->end = close + 1;

@@ -4,19 +4,12 @@
 #include <optional>
 
 #include "base/cp1251.h"
+#include "base/text_rules.h"
 
 namespace velkaro::replay {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
 
 // Whether `line`, its leading blanks skipped, begins with `prefix` (upper-case).
 bool BeginsWith(std::string_view line, std::string_view prefix) {
@@ -24,7 +17,7 @@ bool BeginsWith(std::string_view line, std::string_view prefix) {
   while (at < line.size() && IsBlank(line[at])) ++at;
   if (line.size() - at < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i) {
-    if (Upper(line[at + i]) != prefix[i]) return false;
+    if (AsciiUpper(line[at + i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -61,9 +54,9 @@ std::optional<double> CabrilloDate(std::string_view text) {
   const std::string_view year = text.substr(0, 4), month = text.substr(5, 2),
                          day = text.substr(8, 2);
   if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return std::nullopt;
-  const std::optional<int64_t> days =
-      OleDayOfDate(static_cast<int>(*WholeNumber(year)), static_cast<int>(*WholeNumber(month)),
-                   static_cast<int>(*WholeNumber(day)));
+  const std::optional<int64_t> days = OleDayOfDate(static_cast<int>(*WholeNumber(year)),
+                                                   static_cast<int>(*WholeNumber(month)),
+                                                   static_cast<int>(*WholeNumber(day)));
   if (!days) return std::nullopt;
   return static_cast<double>(*days);
 }
@@ -88,11 +81,11 @@ bool IsCabrilloLog(std::string_view bytes) {
     if (BeginsWith(line, "QSO:")) has_qso_line = true;
   }
   if (!has_qso_line) return false;
-  return UpperCase(bytes).find("<EOR>") == std::string::npos;
+  return AsciiUpperCase(bytes).find("<EOR>") == std::string::npos;
 }
 
 std::string HostModeOfCabrilloCode(std::string_view code) {
-  const std::string upper = UpperCase(code);
+  const std::string upper = AsciiUpperCase(code);
   if (upper == "PH") return "SSB";
   if (upper == "RY") return "RTTY";
   return upper;  // "CW" stays "CW"

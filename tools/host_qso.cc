@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/cp1251.h"
+#include "base/text_rules.h"
 
 namespace velkaro::replay {
 namespace {
@@ -17,22 +18,6 @@ std::string_view Trim(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The trimmed value of the first of the named fields that is present and
@@ -62,8 +47,8 @@ int Number(std::string_view digits) {
 // The host's mode text: the three contest modes by their host names, SSB for
 // its sidebands, any other mode (or its submode) as the log spells it.
 std::string HostMode(std::string_view mode, std::string_view submode) {
-  const std::string upper = Upper(mode);
-  const std::string upper_sub = Upper(submode);
+  const std::string upper = AsciiUpperCase(mode);
+  const std::string upper_sub = AsciiUpperCase(submode);
   if (upper == "SSB" || upper == "USB" || upper == "LSB") return "SSB";
   if (upper == "CW" || upper == "RTTY") return upper;
   if (upper_sub == "USB" || upper_sub == "LSB") return "SSB";
@@ -223,7 +208,7 @@ std::optional<HostQso> HostQsoFromRecord(const adif::Record& record,
     }
   }
   const std::string_view band = FirstOf(record, {"BAND"});
-  qso.band = !band.empty() ? Utf8ToCp1251(Lower(band))
+  qso.band = !band.empty() ? Utf8ToCp1251(AsciiLowerCase(band))
              : hz          ? BandOfFrequency(*hz)
                            : std::string();
 
