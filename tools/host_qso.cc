@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/civil_date.h"
 #include "base/cp1251.h"
 #include "base/text_rules.h"
 
@@ -128,16 +129,7 @@ std::optional<int64_t> OleDayOfDate(int year, int month, int day) {
   if (month < 1 || month > 12 || day < 1) return std::nullopt;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (day > kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
-  // Days from the civil calendar (H. Hinnant's algorithm), from 1970-01-01.
-  auto days_from_civil = [](int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-  };
-  return days_from_civil(year, month, day) - days_from_civil(1899, 12, 30);
+  return DaysFromCivil(year, month, day) - DaysFromCivil(1899, 12, 30);
 }
 
 std::optional<double> ParseAdifDate(std::string_view text) {
