@@ -8,6 +8,9 @@
 // or the memory target is missed.
 //
 //   velkaro_judge_bench [LOGS [QSOS_PER_LOG]]
+//
+// VELKARO_BENCH_KEEP=1 leaves the generated contest (logs/, velkar.dat) and
+// the judge's output in place for profiling.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -179,7 +182,12 @@ int main(int argc, char** argv) {
   std::printf("%-44s %9.0f MiB (target < %.0f MiB: %s)\n", "J2 judge peak memory", peak_mib,
               kMemoryTargetMiB, peak_mib < kMemoryTargetMiB ? "met" : "MISSED");
 
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
+  const char* keep = std::getenv("VELKARO_BENCH_KEEP");
+  if (keep && std::string(keep) == "1") {
+    std::printf("kept %s\n", dir.c_str());
+  } else {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
   return ratio <= kRatioTarget && peak_mib < kMemoryTargetMiB ? 0 : 2;
 }
