@@ -25,24 +25,7 @@ namespace {
 constexpr int kClockWindow = 30;    // minutes: pairs used to find an offset
 constexpr int kClockMinPairs = 5;   // pairs needed to correct a clock
 constexpr int kClockMinOffset = 2;  // minutes: smaller offsets are left alone
-constexpr int kModes = 3;
-
-// The Cabrillo mode code's index (CW, PH, RY), or kModes for another text.
-int ModeIndex(std::string_view mode) {
-  auto upper = [](std::string_view t, std::string_view code) {
-    if (t.size() != code.size()) return false;
-    for (size_t i = 0; i < t.size(); ++i) {
-      char c = t[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c != code[i]) return false;
-    }
-    return true;
-  };
-  if (upper(mode, "CW")) return 0;
-  if (upper(mode, "PH")) return 1;
-  if (upper(mode, "RY")) return 2;
-  return kModes;
-}
+constexpr int kModes = kJudgeModes;  // a mode index of kModes: not a contest mode
 
 // The host's name of a mode index, as the rule book compares modes.
 std::string_view HostMode(int mode) {
@@ -72,20 +55,27 @@ int32_t ExchangeCode(std::string_view text) {
 
 // Per-QSO working data of the passes.
 struct Work {
+  int64_t raw = 0;  // minutes as logged
   int32_t sent = kOddExchange;  // ExchangeCode of the numbers
   int32_t rcvd = kOddExchange;
-  int32_t call_id = -1;
+  int32_t call_id = -1;  // numbered per worker first, then contest-wide
+  int32_t line = 0;  // the line number
+  // For the first valid QSO of its call and mode: the partner log's first
+  // valid QSO with this log's call in the same mode, or -1, and what the
+  // pairing needs of it, copied here so that the passes after the lookup
+  // never revisit the partner's log.
+  int32_t first_partner = -1;
+  int32_t partner_sent = kOddExchange;
+  int32_t partner_rcvd = kOddExchange;
+  int32_t partner_line = 0;
+  int64_t partner_raw = 0;
   int8_t mode = kModes;
   bool has_time = false;
+  bool first_of_key = false;  // first_partner was looked up
   bool takes_part = false;  // valid, inside the period, first of its call and mode
   bool paired = false;
   bool copied_right = false;  // paired, and the partner's sent number copied
-  int32_t line = 0;  // the line number, kept here for the partner's sake
-  // For the first valid QSO of its call and mode: the partner log's first
-  // valid QSO with this log's call in the same mode, or -1.
-  int32_t first_partner = -1;
-  bool first_of_key = false;  // first_partner was looked up
-  int64_t raw = 0;  // minutes as logged
+  bool partner_copied_right = false;  // paired exactly, and the partner copied ours
 };
 
 // Two exchanges are the same: by their codes, or by their texts when either
@@ -107,9 +97,9 @@ int32_t Find(const std::vector<IndexEntry>& index, int64_t key) {
   return it != index.end() && it->first == key ? it->second : -1;
 }
 
-// A log's first valid QSO of each (call, mode) key by hash, so that a
-// partner is found with one or two cache misses where a binary search over a
-// log's index touches several lines.
+// A log's first valid QSO of each (call, mode) key by hash: a partner's line
+// is found with one cache miss, which the caller can start early with
+// Prefetch.
 class FirstTable {
  public:
   void Build(const std::vector<IndexEntry>& firsts) {
@@ -122,6 +112,10 @@ class FirstTable {
       while (slots_[at].key != 0) at = (at + 1) & mask_;
       slots_[at] = Slot{static_cast<uint32_t>(key) + 1, i};
     }
+  }
+  // Starts loading the slot where `key` would be.
+  void Prefetch(int64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key)]);
   }
   // The QSO of `key`, or -1.
   int32_t Find(int64_t key) const {
@@ -201,17 +195,24 @@ class CallNumbers {
   std::vector<std::string_view> texts_;
 };
 
+// Runs body(worker, a) for every a in [0, n) on `threads` threads (at least
+// one), numbered from 0 as `worker`.
+template <typename Body>
+void ForEachLogOnWorker(int n, int threads, const Body& body) {
+  std::atomic<int> next{0};
+  auto run = [&](int worker) {
+    for (int a = next++; a < n; a = next++) body(worker, a);
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < std::min(threads, n); ++t) pool.emplace_back(run, t);
+  run(0);
+  for (std::thread& t : pool) t.join();
+}
+
 // Runs body(a) for every a in [0, n) on `threads` threads (at least one).
 template <typename Body>
 void ForEachLog(int n, int threads, const Body& body) {
-  std::atomic<int> next{0};
-  auto run = [&] {
-    for (int a = next++; a < n; a = next++) body(a);
-  };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min(threads, n); ++t) pool.emplace_back(run);
-  run();
-  for (std::thread& t : pool) t.join();
+  ForEachLogOnWorker(n, threads, [&](int, int a) { body(a); });
 }
 
 // Median of the samples (the lower one of the middle two).
@@ -242,23 +243,62 @@ bool IsCloseCall(std::string_view a, std::string_view b) {
 
 Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) {
   const int n = static_cast<int>(logs.size());
+  const int threads = std::max(1, options.threads);
   Judgement result;
   result.logs.resize(logs.size());
   std::vector<std::vector<Work>> work(logs.size());
 
-  // Calls: one number per distinct text; which log each call sent, and in how
-  // many logs each appears on a valid line.
+  // Every valid line's fields as numbers, its call numbered by the worker's
+  // own table (no thread waits for another), and its UTC day counted.
+  struct WorkerCalls {
+    CallNumbers ids;
+    std::vector<int32_t> count;  // by the worker's call id: its logs holding it
+    std::vector<int32_t> last;   // by the worker's call id: the last such log
+  };
+  std::vector<WorkerCalls> worker_calls(static_cast<size_t>(threads));
+  std::vector<int> log_worker(logs.size(), 0);
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> log_days(logs.size());
+  ForEachLogOnWorker(n, threads, [&](int worker, int a) {
+    const JudgeLog& log = logs[a];
+    WorkerCalls& calls = worker_calls[static_cast<size_t>(worker)];
+    log_worker[a] = worker;
+    // Allocated here, so that both threads share the first touch of pages.
+    result.logs[a].qsos.resize(log.qsos.size());
+    auto& w = work[a];
+    w.resize(log.qsos.size());
+    auto& days = log_days[a];
+    for (size_t i = 0; i < log.qsos.size(); ++i) {
+      const JudgeQso& q = log.qsos[i];
+      Work& x = w[i];
+      x.line = q.line;
+      if (q.invalid) continue;
+      const auto [id, added] = calls.ids.Intern(log.Field(q, JudgeField::kCall));
+      if (added) calls.count.push_back(0), calls.last.push_back(-1);
+      if (calls.last[id] != a) calls.last[id] = a, ++calls.count[id];
+      x.call_id = id;
+      // The check has read the mode and the time.
+      x.mode = static_cast<int8_t>(q.mode);
+      x.sent = ExchangeCode(log.Field(q, JudgeField::kNrSent));
+      x.rcvd = ExchangeCode(log.Field(q, JudgeField::kNrRcvd));
+      x.has_time = q.minute != kNoMinute;
+      x.raw = x.has_time ? q.minute : 0;
+      if (!x.has_time) continue;
+      const int64_t day = x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440;
+      auto found = std::find_if(days.begin(), days.end(), [&](const auto& d) { return d.first == day; });
+      if (found == days.end()) days.emplace_back(day, 1);
+      else ++found->second;
+    }
+  });
+
+  // Calls numbered contest-wide: the logs' own calls first, then each
+  // worker's calls; which log each call sent, and in how many logs each
+  // appears on a valid line.
   CallNumbers ids;
   std::vector<int32_t> call_log;    // by call id: the log of that call, or -1
   std::vector<int32_t> call_count;  // by call id: logs holding it validly
-  std::vector<int32_t> call_last;   // by call id: the last log that counted it
   auto intern = [&](std::string_view call) {
     const auto [id, added] = ids.Intern(call);
-    if (added) {
-      call_log.push_back(-1);
-      call_count.push_back(0);
-      call_last.push_back(-1);
-    }
+    if (added) call_log.push_back(-1), call_count.push_back(0);
     return id;
   };
   std::vector<int32_t> log_call(logs.size());
@@ -266,63 +306,16 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     log_call[a] = intern(logs[a].call);
     call_log[log_call[a]] = a;
   }
-  const int threads = std::max(1, options.threads);
-  for (int a = 0; a < n; ++a) {
-    work[a].resize(logs[a].qsos.size());
-    result.logs[a].qsos.resize(logs[a].qsos.size());
-  }
-  // Valid timed lines per UTC day, counted per log.
-  std::vector<std::vector<std::pair<int64_t, int64_t>>> log_days(logs.size());
-  auto parse = [&](int a) {
-    const JudgeLog& log = logs[a];
-    auto& w = work[a];
-    auto& days = log_days[a];
-    for (size_t i = 0; i < log.qsos.size(); ++i) {
-      const JudgeQso& q = log.qsos[i];
-      Work& x = w[i];
-      x.line = q.line;
-      if (q.invalid) continue;
-      x.mode = static_cast<int8_t>(ModeIndex(log.Field(q, JudgeField::kMode)));
-      x.sent = ExchangeCode(log.Field(q, JudgeField::kNrSent));
-      x.rcvd = ExchangeCode(log.Field(q, JudgeField::kNrRcvd));
-      const Minutes minute =
-          MinutesOf(log.Field(q, JudgeField::kDate), log.Field(q, JudgeField::kTime));
-      x.has_time = minute != kNoTime;
-      x.raw = x.has_time ? minute : 0;
-      if (!x.has_time) continue;
-      const int64_t day = x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440;
-      auto found = std::find_if(days.begin(), days.end(), [&](const auto& d) { return d.first == day; });
-      if (found == days.end()) days.emplace_back(day, 1);
-      else ++found->second;
+  std::vector<std::vector<int32_t>> contest_id(worker_calls.size());
+  for (size_t t = 0; t < worker_calls.size(); ++t) {
+    const WorkerCalls& calls = worker_calls[t];
+    for (size_t id = 0; id < calls.ids.texts().size(); ++id) {
+      const int32_t global = intern(calls.ids.texts()[id]);
+      contest_id[t].push_back(global);
+      call_count[global] += calls.count[id];
     }
-  };
-  // Numbering the calls needs one thread; the other fields are read by the
-  // rest meanwhile (each pass writes its own members of Work).
-  auto number_calls = [&] {
-    for (int a = 0; a < n; ++a) {
-      const JudgeLog& log = logs[a];
-      auto& w = work[a];
-      for (size_t i = 0; i < log.qsos.size(); ++i) {
-        const JudgeQso& q = log.qsos[i];
-        if (q.invalid) continue;
-        Work& x = w[i];
-        x.call_id = intern(log.Field(q, JudgeField::kCall));
-        if (call_last[x.call_id] != a) {
-          call_last[x.call_id] = a;
-          ++call_count[x.call_id];
-        }
-      }
-    }
-  };
-  if (threads > 1) {
-    std::thread numbering(number_calls);
-    ForEachLog(n, threads - 1, parse);
-    numbering.join();
-  } else {
-    ForEachLog(n, 1, parse);
-    number_calls();
   }
-
+  std::vector<WorkerCalls>().swap(worker_calls);
   const std::vector<std::string_view>& call_text = ids.texts();
 
   // The period: by default the UTC day on which most valid lines fall.
@@ -340,23 +333,22 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     result.period_end = best_day * 1440 + 1439;
   }
 
-  // Clock offsets, from the first valid QSO of each call and mode that the
-  // partner's log confirms exactly (calls, mode, both exchanges) within a wide
-  // window. A second round measures against the partners' corrected clocks,
-  // so one log's wrong clock does not leak into its partners' figures.
   // Every log's valid timed QSOs sorted by (key, line) once: the first of
-  // each key is looked up by hash for the clock, and the same order, with the
-  // lines outside the period left out, gives the duplicates and the index of
-  // the QSOs that take part.
+  // each key is looked up by hash for the clock and the pairing, and the same
+  // order, with the lines outside the period left out, gives the duplicates
+  // and the index of the QSOs that take part.
   std::vector<std::vector<IndexEntry>> sorted(logs.size());
   std::vector<FirstTable> firsts(logs.size());
   ForEachLog(n, threads, [&](int a) {
     auto& all = sorted[a];
-    const auto& w = work[a];
+    auto& w = work[a];
+    const std::vector<int32_t>& to_contest = contest_id[static_cast<size_t>(log_worker[a])];
     all.reserve(w.size());
     for (size_t i = 0; i < w.size(); ++i) {
-      const Work& x = w[i];
-      if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
+      Work& x = w[i];
+      if (x.call_id < 0) continue;
+      x.call_id = to_contest[static_cast<size_t>(x.call_id)];
+      if (x.mode == kModes || !x.has_time) continue;
       all.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
     }
     std::sort(all.begin(), all.end());
@@ -366,47 +358,72 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (k == 0 || all[k - 1].first != all[k].first) first.push_back(all[k]);
     firsts[a].Build(first);
   });
-  // Each first QSO's partner, looked up once for the clock and the pairing.
+  std::vector<std::vector<int32_t>>().swap(contest_id);
+
+  // Each first QSO's partner line, looked up once: what the pairing needs of
+  // it is copied into the QSO's own entry, and the pairs that match exactly
+  // (calls, mode, both exchanges) within a wide window are kept for the
+  // clock: (partner log, time difference).
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> links(logs.size());
   ForEachLog(n, threads, [&](int a) {
     auto& w = work[a];
     const auto& all = sorted[a];
+    // The lookups of this log, each a cache miss in another log's table and
+    // another in that log's entries: both are started a few lookups ahead.
+    struct Lookup {
+      int32_t i, b, j;
+      int64_t key;
+    };
+    std::vector<Lookup> lookups;
+    lookups.reserve(all.size());
     for (size_t k = 0; k < all.size(); ++k) {
       if (k > 0 && all[k - 1].first == all[k].first) continue;
-      Work& x = w[all[k].second];
+      const int32_t i = all[k].second;
+      Work& x = w[i];
       x.first_of_key = true;
       const int b = call_log[x.call_id];
       if (b < 0 || b == a) continue;
-      x.first_partner = firsts[b].Find(KeyOf(log_call[a], x.mode));
+      lookups.push_back({i, b, -1, KeyOf(log_call[a], x.mode)});
+    }
+    constexpr size_t kAhead = 8;
+    const size_t m = lookups.size();
+    for (size_t t = 0; t < m + kAhead; ++t) {
+      if (t + kAhead < m) firsts[lookups[t + kAhead].b].Prefetch(lookups[t + kAhead].key);
+      if (t < m) {
+        Lookup& look = lookups[t];
+        look.j = firsts[look.b].Find(look.key);
+        if (look.j >= 0) __builtin_prefetch(&work[look.b][look.j]);
+      }
+      if (t < kAhead) continue;
+      const auto [i, b, j, key] = lookups[t - kAhead];
+      if (j < 0) continue;
+      Work& x = w[i];
+      const Work& y = work[b][j];
+      x.first_partner = j;
+      x.partner_raw = y.raw;
+      x.partner_sent = y.sent;
+      x.partner_rcvd = y.rcvd;
+      x.partner_line = y.line;
+      if (!options.clock_fix) continue;
+      const int64_t diff = x.raw - y.raw;
+      if (std::llabs(diff) > 4 * kClockWindow) continue;
+      const JudgeLog& la = logs[a];
+      const JudgeLog& lb = logs[b];
+      if (!Same(x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
+                [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
+          !Same(y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
+                [&] { return la.Field(i, JudgeField::kNrSent); }))
+        continue;
+      links[a].emplace_back(b, static_cast<int32_t>(diff));
     }
   });
   std::vector<FirstTable>().swap(firsts);
-  std::vector<std::vector<IndexEntry>> index(logs.size());
+
+  // Clock offsets from those pairs. A second round measures against the
+  // partners' corrected clocks, so one log's wrong clock does not leak into
+  // its partners' figures.
   std::vector<int> offset(logs.size(), 0);
   if (options.clock_fix) {
-    // The exactly matching pairs, found once: (partner log, time difference).
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> links(logs.size());
-    ForEachLog(n, threads, [&](int a) {
-      const JudgeLog& la = logs[a];
-      const auto& all = sorted[a];
-      for (size_t k = 0; k < all.size(); ++k) {
-        if (k > 0 && all[k - 1].first == all[k].first) continue;
-        const int32_t i = all[k].second;
-        const Work& x = work[a][i];
-        const int32_t j = x.first_partner;
-        if (j < 0) continue;
-        const int b = call_log[x.call_id];
-        const JudgeLog& lb = logs[b];
-        const Work& y = work[b][j];
-        const int64_t diff = x.raw - y.raw;
-        if (std::llabs(diff) > 4 * kClockWindow) continue;
-        if (!Same(x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
-                  [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
-            !Same(y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
-                  [&] { return la.Field(i, JudgeField::kNrSent); }))
-          continue;
-        links[a].emplace_back(b, static_cast<int32_t>(diff));
-      }
-    });
     std::vector<int> pairs(logs.size(), 0);
     for (int round = 0; round < 2; ++round) {
       std::vector<int> next(logs.size(), 0);
@@ -429,11 +446,16 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       result.logs[a].offset_pairs = pairs[a];
     }
   }
+  std::vector<std::vector<std::pair<int32_t, int32_t>>>().swap(links);
+  auto in_period = [&](int64_t minute) {
+    return minute >= result.period_start && minute <= result.period_end;
+  };
 
   // Period on corrected times, then duplicates among the valid lines inside
   // it: a later QSO that the rule book calls the same contact as an earlier
   // one scores nothing.
   const std::string_view band = rules::kContestBand;
+  std::vector<std::vector<IndexEntry>> index(logs.size());
   ForEachLog(n, threads, [&](int a) {
     const JudgeLog& log = logs[a];
     auto& w = work[a];
@@ -446,8 +468,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
         continue;
       }
       j.minute = x.raw - offset[a];
-      if (j.minute < result.period_start || j.minute > result.period_end)
-        j.verdict = Verdict::kOutsidePeriod;
+      if (!in_period(j.minute)) j.verdict = Verdict::kOutsidePeriod;
     }
     // The sorted valid lines without those outside the period.
     std::vector<IndexEntry> seen = std::move(sorted[a]);
@@ -486,16 +507,19 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   auto on_list = [&](std::string_view call) {
     return options.stations && options.stations->count(std::string(call)) > 0;
   };
-  // What A copied from its partner: right unless the number differs, or a
-  // "PW" comes from a station the list does not name.
-  auto copied_right = [&](int a, int i, int b, int j) {
-    const Work& x = work[a][i];
-    const Work& y = work[b][j];
-    if (!Same(x.rcvd, y.sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
+  std::vector<bool> log_on_list(logs.size());
+  for (int a = 0; a < n; ++a) log_on_list[a] = on_list(logs[a].call);
+  // What A copied from B: right unless the number differs, or a "PW" comes
+  // from a station the list does not name. The texts are read only when
+  // either exchange is odd (never on lines the check accepts).
+  auto copied = [&](int a, int i, int32_t rcvd, int b, int j, int32_t sent) {
+    if (!Same(rcvd, sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
               [&] { return logs[b].Field(j, JudgeField::kNrSent); }))
       return false;
-    if (x.rcvd == kPwExchange && options.stations && !on_list(logs[b].call)) return false;
-    return true;
+    return !(rcvd == kPwExchange && options.stations && !log_on_list[b]);
+  };
+  auto copied_right = [&](int a, int i, int b, int j) {
+    return copied(a, i, work[a][i].rcvd, b, j, work[b][j].sent);
   };
   // Each side finds the other by the same test, so every log is paired by
   // its own thread and writes only its own entries.
@@ -504,19 +528,28 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       Work& x = work[a][i];
       const int b = call_log[x.call_id];
       if (b < 0 || b == a) continue;
-      // The partner found for the clock serves unless either side's first
-      // line of the key fell outside the period.
-      int32_t j = x.first_of_key ? x.first_partner : -2;
-      if (j == -2 || (j >= 0 && !work[b][j].takes_part))
+      // The partner's first line of the key, copied at the lookup, serves
+      // unless either side's first line of the key fell outside the period.
+      int32_t j = -1;
+      Work y;
+      if (x.first_of_key && x.first_partner < 0) continue;
+      if (x.first_of_key && in_period(x.partner_raw - offset[b])) {
+        j = x.first_partner;
+        y.raw = x.partner_raw, y.sent = x.partner_sent, y.rcvd = x.partner_rcvd;
+        y.line = x.partner_line;
+      } else {
         j = Find(index[b], KeyOf(log_call[a], x.mode));
-      if (j < 0) continue;
-      const Work& y = work[b][j];
+        if (j < 0) continue;
+        y = work[b][j];
+      }
       QsoJudgement& qa = result.logs[a].qsos[i];
       if (std::llabs(qa.minute - (y.raw - offset[b])) > options.window) continue;
       x.paired = true;
       qa.partner_log = b, qa.partner_qso = j, qa.partner_line = y.line;
-      // Judged now, while the partner's entry is at hand.
-      x.copied_right = copied_right(a, static_cast<int>(i), b, j);
+      // Judged now, while the partner's entry is at hand: what A copied, and
+      // (for --both-ways) what B copied.
+      x.copied_right = copied(a, i, x.rcvd, b, j, y.sent);
+      x.partner_copied_right = copied(b, j, y.rcvd, a, i, x.sent);
     }
   });
 
@@ -598,20 +631,19 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   }
 
   // Verdicts of the QSOs that take part.
-  // Each log by its own thread: a line's verdict depends on the partner's
-  // Work and texts only, never on the partner's verdict.
+  // Each log by its own thread: a line's verdict depends on its own entry
+  // only, never on the partner's verdict.
   ForEachLog(n, threads, [&](int a) {
     for (const auto& [key, i] : index[a]) {
       QsoJudgement& q = result.logs[a].qsos[i];
       const Work& x = work[a][i];
       if (q.verdict == Verdict::kBustedCall) continue;
       if (q.partner_log >= 0) {
-        const int b = q.partner_log, j = q.partner_qso;
         const bool right = x.copied_right;
         q.verdict = right ? Verdict::kOk : Verdict::kBustedExchange;
         if (right && options.both_ways) {
           // The partner busted the call exactly when its line names another.
-          const bool partner_right = !q.logged_as_other && copied_right(b, j, a, i);
+          const bool partner_right = !q.logged_as_other && x.partner_copied_right;
           if (!partner_right) {
             q.verdict = q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
             q.both_ways_denied = true;

@@ -18,8 +18,11 @@ std::string_view VerdictName(Verdict verdict) {
   return "invalid";
 }
 
-void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount], bool invalid) {
+void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount], bool invalid,
+                      int64_t minute, JudgeMode mode) {
   JudgeQso q;
+  q.minute = minute;
+  q.mode = mode;
   q.line = line;
   q.text = static_cast<uint32_t>(texts.size());
   q.invalid = invalid;

@@ -45,11 +45,21 @@ enum class JudgeField : uint8_t {
 };
 inline constexpr int kJudgeFieldCount = 8;
 
+// A QSO line's time as the check read it: minutes since 1970-01-01 00:00
+// UTC, or kNoMinute when its date or time is not real.
+inline constexpr int64_t kNoMinute = INT64_MIN;
+
+// A QSO line's mode as the check read it: CW, PH, RY, or another text.
+enum class JudgeMode : uint8_t { kCw, kPh, kRy, kOther };
+inline constexpr int kJudgeModes = 3;  // the contest's modes, kCw to kRy
+
 // One QSO line of a log. Texts live in JudgeLog::texts.
 struct JudgeQso {
+  int64_t minute = kNoMinute;
   int32_t line = 0;  // 1-based line number in the log's file
   uint32_t text = 0;  // offset of the first field in JudgeLog::texts
   uint16_t length[kJudgeFieldCount] = {};
+  JudgeMode mode = JudgeMode::kOther;
   bool invalid = false;  // the checker reports an error on this line
 };
 
@@ -72,8 +82,10 @@ struct JudgeLog {
   }
   std::string_view Field(size_t qso, JudgeField field) const { return Field(qsos[qso], field); }
 
-  // Appends a QSO line; fields longer than 65535 bytes are cut.
-  void AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount], bool invalid);
+  // Appends a QSO line with the time and mode the check read; fields longer
+  // than 65535 bytes are cut.
+  void AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount], bool invalid,
+              int64_t minute, JudgeMode mode);
 
   // A check log takes part in the cross-check but is not ranked.
   bool IsCheckLog() const { return category_operator == "CHECKLOG"; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <mutex>
 #include <cstdio>
 #include <filesystem>
@@ -54,13 +55,16 @@ std::string Percent(long long part, long long whole) {
   return text;
 }
 
+// A text starting with one of these reads as a formula in a spreadsheet.
+bool IsFormulaSign(char c) {
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
 }  // namespace
 
 void AppendCsvText(std::string* out, std::string_view text) {
   *out += '"';
-  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
-                        text[0] == '\t' || text[0] == '\r'))
-    *out += '\'';
+  if (!text.empty() && IsFormulaSign(text[0])) *out += '\'';
   size_t from = 0;
   for (size_t quote = text.find('"'); quote != std::string_view::npos;
        quote = text.find('"', quote + 1)) {
@@ -220,24 +224,44 @@ std::string QsosCsvHeader() {
 
 namespace {
 
+// `text` with its quotes doubled, written at `p`; returns the end.
+char* PutQuotedInner(char* p, std::string_view text) {
+  if (text.find('"') == std::string_view::npos) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+  }
+  for (char c : text) {
+    *p++ = c;
+    if (c == '"') *p++ = '"';
+  }
+  return p;
+}
+
 // Writes `text` at `p` as AppendCsvText appends it (room for twice its size
 // plus three bytes); returns the end.
 char* PutCsvText(char* p, std::string_view text) {
   *p++ = '"';
-  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
-                        text[0] == '\t' || text[0] == '\r'))
-    *p++ = '\'';
-  if (text.find('"') == std::string_view::npos) {
-    std::memcpy(p, text.data(), text.size());
-    p += text.size();
-  } else {
-    for (char c : text) {
-      *p++ = c;
-      if (c == '"') *p++ = '"';
-    }
-  }
+  if (!text.empty() && IsFormulaSign(text[0])) *p++ = '\'';
+  p = PutQuotedInner(p, text);
   *p++ = '"';
   return p;
+}
+
+// The cell of the date and time joined by a space, written as PutCsvText
+// writes the joined text.
+char* PutCsvCell(char* p, std::string_view date, std::string_view time) {
+  *p++ = '"';
+  if (!date.empty() && IsFormulaSign(date[0])) *p++ = '\'';
+  p = PutQuotedInner(p, date);
+  *p++ = ' ';
+  p = PutQuotedInner(p, time);
+  *p++ = '"';
+  return p;
+}
+
+char* Put(char* p, std::string_view text) {
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
 char* PutNumber(char* p, long long n) { return std::to_chars(p, p + 24, n).ptr; }
@@ -246,51 +270,73 @@ char* PutNumber(char* p, long long n) { return std::to_chars(p, p + 24, n).ptr; 
 
 void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std::string* out) {
   const auto& logs = contest.logs();
-  // Each line is written in place into room for its longest form, then the
-  // string is cut back to what was written.
+  // The quoted cells every row repeats.
+  std::string verdicts[kVerdictCount];
+  for (int v = 0; v < kVerdictCount; ++v) verdicts[v] = CsvText(VerdictName(static_cast<Verdict>(v)));
+  std::vector<std::string> calls(logs.size());  // quoted on first use
+  auto quoted_call = [&](size_t b) -> const std::string& {
+    if (calls[b].empty()) calls[b] = CsvText(logs[b].call);
+    return calls[b];
+  };
+  // Each line is written in place into room for its longest form, then
+  // appended (growing `out` by resizing would clear the room each time).
+  std::string room_text(1024, '\0');
   for (size_t a = first; a < last; ++a) {
     const JudgeLog& log = logs[a];
-    const std::string call = CsvText(log.call);
+    const std::string& call = quoted_call(a);
     const auto& judged = contest.judgement().logs[a].qsos;
     for (size_t i = 0; i < log.qsos.size(); ++i) {
       const QsoJudgement& q = judged[i];
       const JudgeQso& line = log.qsos[i];
-      const std::string detail = contest.Detail(a, i);
-      const std::string_view partner =
-          q.partner_log >= 0 ? std::string_view(logs[q.partner_log].call) : std::string_view();
-      size_t texts = detail.size() + partner.size() + 16;  // the verdict's name included
-      for (uint16_t length : line.length) texts += length;
-      size_t at = out->size();
-      out->resize(at + call.size() + 2 * texts + 160);
-      char* const begin = out->data();
-      char* p = begin + at;
-      std::memcpy(p, call.data(), call.size());
-      p += call.size();
+      // An ok QSO confirmed by its partner's own line needs no words.
+      const bool plain = q.verdict == Verdict::kOk && q.partner_log >= 0 && !q.logged_as_other;
+      const std::string detail = plain ? std::string() : contest.Detail(a, i);
+      const std::string* partner = q.partner_log >= 0 ? &quoted_call(q.partner_log) : nullptr;
+      std::string_view field[kJudgeFieldCount];
+      size_t texts = detail.size() + (partner ? partner->size() : 0) + 20;
+      for (size_t f = 0, at = line.text; f < kJudgeFieldCount; at += line.length[f++]) {
+        field[f] = std::string_view(log.texts).substr(at, line.length[f]);
+        texts += line.length[f];
+      }
+      const size_t room = call.size() + 2 * texts + 160;
+      if (room > room_text.size()) room_text.resize(room);
+      char* const begin = room_text.data();
+      char* p = begin;
+      p = Put(p, call);
       *p++ = ',';
       p = PutNumber(p, line.line);
       *p++ = ',';
-      {
-        const std::string_view date = log.Field(line, JudgeField::kDate);
-        const std::string_view time = log.Field(line, JudgeField::kTime);
-        std::string cell;
-        cell.reserve(date.size() + 1 + time.size());
-        cell.append(date);
-        cell += ' ';
-        cell.append(time);
-        p = PutCsvText(p, cell);
-      }
-      for (JudgeField f : {JudgeField::kCall, JudgeField::kMode, JudgeField::kNrSent,
-                           JudgeField::kNrRcvd}) {
-        *p++ = ',';
-        p = PutCsvText(p, log.Field(line, f));
+      if (line.invalid) {
+        p = PutCsvCell(p, field[static_cast<int>(JudgeField::kDate)],
+                       field[static_cast<int>(JudgeField::kTime)]);
+        for (JudgeField f : {JudgeField::kCall, JudgeField::kMode, JudgeField::kNrSent,
+                             JudgeField::kNrRcvd}) {
+          *p++ = ',';
+          p = PutCsvText(p, field[static_cast<int>(f)]);
+        }
+      } else {
+        // The check accepted these fields: digits, letters, '-' and '/'
+        // only, so they are copied as they stand.
+        *p++ = '"';
+        p = Put(p, field[static_cast<int>(JudgeField::kDate)]);
+        *p++ = ' ';
+        p = Put(p, field[static_cast<int>(JudgeField::kTime)]);
+        for (JudgeField f : {JudgeField::kCall, JudgeField::kMode, JudgeField::kNrSent,
+                             JudgeField::kNrRcvd}) {
+          *p++ = '"';
+          *p++ = ',';
+          *p++ = '"';
+          p = Put(p, field[static_cast<int>(f)]);
+        }
+        *p++ = '"';
       }
       *p++ = ',';
-      p = PutCsvText(p, VerdictName(q.verdict));
+      p = Put(p, verdicts[static_cast<int>(q.verdict)]);
       *p++ = ',';
       p = PutCsvText(p, detail);
       *p++ = ',';
-      if (q.partner_log >= 0) {
-        p = PutCsvText(p, partner);
+      if (partner) {
+        p = Put(p, *partner);
         *p++ = ',';
         p = PutNumber(p, q.partner_line);
       } else {
@@ -300,7 +346,7 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std:
       p = PutNumber(p, q.points);
       *p++ = '\r';
       *p++ = '\n';
-      out->resize(static_cast<size_t>(p - begin));
+      out->append(begin, static_cast<size_t>(p - begin));
     }
   }
 }
@@ -433,65 +479,65 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     *error = dir + ": " + ec.message();
     return false;
   }
-  // qsos.csv, in slices of logs formatted in parallel and written in order.
-  {
-    std::ofstream out(PathOf(dir) / "qsos.csv", std::ios::binary | std::ios::trunc);
-    const std::string header = QsosCsvHeader();
-    out.write(header.data(), static_cast<std::streamsize>(header.size()));
-    const size_t n = contest.logs().size();
-    const size_t slice = 64;
-    const int workers = std::max(1, threads);
-    std::vector<std::string> buffers(static_cast<size_t>(workers));
-    for (size_t first = 0; first < n; first += slice * static_cast<size_t>(workers)) {
-      std::vector<std::thread> pool;
-      for (int w = 0; w < workers; ++w) {
-        const size_t from = std::min(n, first + slice * static_cast<size_t>(w));
-        const size_t to = std::min(n, from + slice);
-        buffers[static_cast<size_t>(w)].clear();
-        if (w == 0 || from == to) {
-          if (from < to) AppendQsosCsv(contest, from, to, &buffers[0]);
-          continue;
-        }
-        pool.emplace_back([&contest, &buffers, w, from, to] {
-          AppendQsosCsv(contest, from, to, &buffers[static_cast<size_t>(w)]);
-        });
-      }
-      for (std::thread& t : pool) t.join();
-      for (const std::string& b : buffers)
-        out.write(b.data(), static_cast<std::streamsize>(b.size()));
-    }
-    out.close();
-    if (!out) {
-      *error = dir + "/qsos.csv: cannot be written";
-      return false;
-    }
-  }
-  // The reports, by all threads.
-  std::atomic<size_t> next{0};
+  // One list of tasks for every thread: the results (the page's charts run
+  // over every QSO), the slices of qsos.csv, formatted in parallel and written
+  // in order by whichever thread finishes the slice whose turn it is, then the
+  // UBN reports.
+  std::ofstream csv(PathOf(dir) / "qsos.csv", std::ios::binary | std::ios::trunc);
+  const std::string header = QsosCsvHeader();
+  csv.write(header.data(), static_cast<std::streamsize>(header.size()));
+  const size_t n = contest.logs().size();
+  constexpr size_t kSliceLogs = 16;
+  const size_t slices = (n + kSliceLogs - 1) / kSliceLogs;
+  std::atomic<size_t> next_task{0};
+  std::mutex turn_lock;
+  std::condition_variable turn_changed;
+  size_t turn = 0;  // the slice to be written next
   std::mutex failed;
   std::string first_error;
-  auto reports = [&] {
-    std::string why;
-    for (size_t a = next++; a < contest.logs().size(); a = next++) {
-      if (WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt", UbnReport(contest, a), &why))
+  auto fail = [&](const std::string& why) {
+    std::lock_guard<std::mutex> lock(failed);
+    if (first_error.empty()) first_error = why;
+  };
+  auto work = [&] {
+    std::string rows, why;
+    for (size_t task = next_task++; task < 1 + slices + n; task = next_task++) {
+      if (task == 0) {
+        if (!WriteFile(dir + "/results.csv", ResultsCsv(contest), &why) ||
+            !WriteFile(dir + "/results.txt", ResultsText(contest), &why) ||
+            !WriteFile(dir + "/index.html", ResultsHtml(contest), &why))
+          fail(why);
         continue;
-      std::lock_guard<std::mutex> lock(failed);
-      if (first_error.empty()) first_error = why;
+      }
+      if (task > slices) {
+        const size_t a = task - slices - 1;
+        if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt", UbnReport(contest, a), &why))
+          fail(why);
+        continue;
+      }
+      const size_t slice = task - 1;
+      rows.clear();
+      AppendQsosCsv(contest, slice * kSliceLogs, std::min(n, (slice + 1) * kSliceLogs), &rows);
+      std::unique_lock<std::mutex> lock(turn_lock);
+      turn_changed.wait(lock, [&] { return turn == slice; });
+      csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
+      ++turn;
+      turn_changed.notify_all();
     }
   };
   {
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(reports);
-    reports();
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
     for (std::thread& t : pool) t.join();
   }
+  csv.close();
+  if (!csv) fail(dir + "/qsos.csv: cannot be written");
   if (!first_error.empty()) {
     *error = first_error;
     return false;
   }
-  return WriteFile(dir + "/results.csv", ResultsCsv(contest), error) &&
-         WriteFile(dir + "/results.txt", ResultsText(contest), error) &&
-         WriteFile(dir + "/index.html", ResultsHtml(contest), error);
+  return true;
 }
 
 }  // namespace velkaro::robot
