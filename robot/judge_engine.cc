@@ -86,55 +86,79 @@ bool Same(int32_t code_a, int32_t code_b, const TextA& text_a, const TextB& text
   return text_a() == text_b();
 }
 
-// A log's index entry: key (call id * 4 + mode), QSO index.
-using IndexEntry = std::pair<int64_t, int32_t>;
-
+// A QSO's key: its worked call's number and its mode.
 int64_t KeyOf(int32_t call_id, int mode) { return static_cast<int64_t>(call_id) * 4 + mode; }
 
-// The QSO of `index` with `key`, or -1.
-int32_t Find(const std::vector<IndexEntry>& index, int64_t key) {
-  auto it = std::lower_bound(index.begin(), index.end(), IndexEntry{key, INT32_MIN});
-  return it != index.end() && it->first == key ? it->second : -1;
-}
-
-// A log's first valid QSO of each (call, mode) key by hash: a partner's line
-// is found with one cache miss, which the caller can start early with
-// Prefetch.
-class FirstTable {
+// A log's QSOs by key, in open addressing: the first valid QSO of each key
+// (the one the clock and the pairing look up from the partner's side), and,
+// once the period is known, the first one inside it (the one that takes
+// part). A lookup from another log is one cache miss, which the caller can
+// start early with Prefetch.
+class KeyTable {
  public:
-  void Build(const std::vector<IndexEntry>& firsts) {
+  // Room for `keys` keys at most.
+  void Reset(size_t keys) {
     size_t size = 16;
-    while (size < firsts.size() * 2) size *= 2;
+    while (size < keys * 2) size *= 2;
     mask_ = static_cast<uint32_t>(size - 1);
     slots_.assign(size, Slot{});
-    for (const auto& [key, i] : firsts) {
-      uint32_t at = Hash(key);
-      while (slots_[at].key != 0) at = (at + 1) & mask_;
-      slots_[at] = Slot{static_cast<uint32_t>(key) + 1, i};
-    }
+  }
+  // Files `qso` as the first valid QSO of `key` unless one is; true when it
+  // is now.
+  bool AddFirst(int64_t key, int32_t qso) {
+    Slot& slot = SlotOf(key);
+    if (slot.key != 0) return false;
+    slot = Slot{Stored(key), qso, -1};
+    return true;
+  }
+  // Files `qso` as the first QSO of `key` inside the period unless one is;
+  // returns that earlier QSO, or -1 when `qso` is now the first.
+  int32_t ClaimInPeriod(int64_t key, int32_t qso) {
+    Slot& slot = SlotOf(key);
+    if (slot.in_period >= 0) return slot.in_period;
+    slot.in_period = qso;
+    return -1;
   }
   // Starts loading the slot where `key` would be.
   void Prefetch(int64_t key) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key)]);
   }
-  // The QSO of `key`, or -1.
-  int32_t Find(int64_t key) const {
-    if (slots_.empty()) return -1;
-    const uint32_t stored = static_cast<uint32_t>(key) + 1;
-    for (uint32_t at = Hash(key);; at = (at + 1) & mask_) {
-      const Slot& slot = slots_[at];
-      if (slot.key == stored) return slot.qso;
-      if (slot.key == 0) return -1;
-    }
+  // The first valid QSO of `key`, or -1.
+  int32_t First(int64_t key) const {
+    const Slot* slot = Look(key);
+    return slot ? slot->first : -1;
+  }
+  // The first QSO of `key` inside the period, or -1.
+  int32_t FirstInPeriod(int64_t key) const {
+    const Slot* slot = Look(key);
+    return slot ? slot->in_period : -1;
   }
 
  private:
   struct Slot {
     uint32_t key = 0;  // key + 1; 0: empty (fewer than 2^30 calls: keys fit)
-    int32_t qso = -1;
+    int32_t first = -1;
+    int32_t in_period = -1;
   };
+  static uint32_t Stored(int64_t key) { return static_cast<uint32_t>(key) + 1; }
   uint32_t Hash(int64_t key) const {
     return static_cast<uint32_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+  }
+  // The slot of `key`, or the empty slot where it would go.
+  Slot& SlotOf(int64_t key) {
+    const uint32_t stored = Stored(key);
+    uint32_t at = Hash(key);
+    while (slots_[at].key != 0 && slots_[at].key != stored) at = (at + 1) & mask_;
+    return slots_[at];
+  }
+  const Slot* Look(int64_t key) const {
+    if (slots_.empty()) return nullptr;
+    const uint32_t stored = Stored(key);
+    for (uint32_t at = Hash(key);; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.key == stored) return &slot;
+      if (slot.key == 0) return nullptr;
+    }
   }
   uint32_t mask_ = 0;
   std::vector<Slot> slots_;
@@ -333,30 +357,26 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     result.period_end = best_day * 1440 + 1439;
   }
 
-  // Every log's valid timed QSOs sorted by (key, line) once: the first of
-  // each key is looked up by hash for the clock and the pairing, and the same
-  // order, with the lines outside the period left out, gives the duplicates
-  // and the index of the QSOs that take part.
-  std::vector<std::vector<IndexEntry>> sorted(logs.size());
-  std::vector<FirstTable> firsts(logs.size());
+  // Every log's valid timed QSOs filed by key, in line order: the first of
+  // each key is looked up from the partner's side for the clock and the
+  // pairing; after the clock, the first inside the period takes part and the
+  // later ones are duplicates.
+  std::vector<KeyTable> tables(logs.size());
   ForEachLog(n, threads, [&](int a) {
-    auto& all = sorted[a];
     auto& w = work[a];
     const std::vector<int32_t>& to_contest = contest_id[static_cast<size_t>(log_worker[a])];
-    all.reserve(w.size());
-    for (size_t i = 0; i < w.size(); ++i) {
-      Work& x = w[i];
+    size_t keyed = 0;
+    for (Work& x : w) {
       if (x.call_id < 0) continue;
       x.call_id = to_contest[static_cast<size_t>(x.call_id)];
-      if (x.mode == kModes || !x.has_time) continue;
-      all.emplace_back(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+      if (x.mode != kModes && x.has_time) ++keyed;
     }
-    std::sort(all.begin(), all.end());
-    std::vector<IndexEntry> first;
-    first.reserve(all.size());
-    for (size_t k = 0; k < all.size(); ++k)
-      if (k == 0 || all[k - 1].first != all[k].first) first.push_back(all[k]);
-    firsts[a].Build(first);
+    tables[a].Reset(keyed);
+    for (size_t i = 0; i < w.size(); ++i) {
+      Work& x = w[i];
+      if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
+      x.first_of_key = tables[a].AddFirst(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+    }
   });
   std::vector<std::vector<int32_t>>().swap(contest_id);
 
@@ -367,7 +387,6 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   std::vector<std::vector<std::pair<int32_t, int32_t>>> links(logs.size());
   ForEachLog(n, threads, [&](int a) {
     auto& w = work[a];
-    const auto& all = sorted[a];
     // The lookups of this log, each a cache miss in another log's table and
     // another in that log's entries: both are started a few lookups ahead.
     struct Lookup {
@@ -375,23 +394,20 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       int64_t key;
     };
     std::vector<Lookup> lookups;
-    lookups.reserve(all.size());
-    for (size_t k = 0; k < all.size(); ++k) {
-      if (k > 0 && all[k - 1].first == all[k].first) continue;
-      const int32_t i = all[k].second;
-      Work& x = w[i];
-      x.first_of_key = true;
+    for (size_t i = 0; i < w.size(); ++i) {
+      const Work& x = w[i];
+      if (!x.first_of_key) continue;
       const int b = call_log[x.call_id];
       if (b < 0 || b == a) continue;
-      lookups.push_back({i, b, -1, KeyOf(log_call[a], x.mode)});
+      lookups.push_back({static_cast<int32_t>(i), b, -1, KeyOf(log_call[a], x.mode)});
     }
     constexpr size_t kAhead = 8;
     const size_t m = lookups.size();
     for (size_t t = 0; t < m + kAhead; ++t) {
-      if (t + kAhead < m) firsts[lookups[t + kAhead].b].Prefetch(lookups[t + kAhead].key);
+      if (t + kAhead < m) tables[lookups[t + kAhead].b].Prefetch(lookups[t + kAhead].key);
       if (t < m) {
         Lookup& look = lookups[t];
-        look.j = firsts[look.b].Find(look.key);
+        look.j = tables[look.b].First(look.key);
         if (look.j >= 0) __builtin_prefetch(&work[look.b][look.j]);
       }
       if (t < kAhead) continue;
@@ -417,7 +433,6 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       links[a].emplace_back(b, static_cast<int32_t>(diff));
     }
   });
-  std::vector<FirstTable>().swap(firsts);
 
   // Clock offsets from those pairs. A second round measures against the
   // partners' corrected clocks, so one log's wrong clock does not leak into
@@ -455,7 +470,6 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // it: a later QSO that the rule book calls the same contact as an earlier
   // one scores nothing.
   const std::string_view band = rules::kContestBand;
-  std::vector<std::vector<IndexEntry>> index(logs.size());
   ForEachLog(n, threads, [&](int a) {
     const JudgeLog& log = logs[a];
     auto& w = work[a];
@@ -470,37 +484,23 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       j.minute = x.raw - offset[a];
       if (!in_period(j.minute)) j.verdict = Verdict::kOutsidePeriod;
     }
-    // The sorted valid lines without those outside the period.
-    std::vector<IndexEntry> seen = std::move(sorted[a]);
-    seen.erase(std::remove_if(seen.begin(), seen.end(),
-                              [&](const IndexEntry& e) {
-                                return judged[e.second].verdict == Verdict::kOutsidePeriod;
-                              }),
-               seen.end());
-    for (size_t k = 0; k < seen.size(); ++k) {
-      const int32_t i = seen[k].second;
-      if (k > 0 && seen[k - 1].first == seen[k].first) {
-        // The first of the run is the earliest line.
-        size_t first = k - 1;
-        while (first > 0 && seen[first - 1].first == seen[k].first) --first;
-        const int32_t f = seen[first].second;
-        if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band, HostMode(w[i].mode),
-                                 log.Field(f, JudgeField::kCall), band, HostMode(w[f].mode))) {
-          judged[i].verdict = Verdict::kDupe;
-          judged[i].dupe_of = f;
-          continue;
-        }
+    // In line order, the first line of each key inside the period takes
+    // part; a later one that the rule book calls the same contact is a
+    // duplicate of it.
+    for (size_t i = 0; i < w.size(); ++i) {
+      Work& x = w[i];
+      if (log.qsos[i].invalid || !x.has_time || x.mode == kModes ||
+          judged[i].verdict == Verdict::kOutsidePeriod)
+        continue;
+      const int32_t f = tables[a].ClaimInPeriod(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+      if (f < 0) {
+        x.takes_part = true;
+      } else if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band, HostMode(x.mode),
+                                      log.Field(f, JudgeField::kCall), band, HostMode(w[f].mode))) {
+        judged[i].verdict = Verdict::kDupe;
+        judged[i].dupe_of = f;
       }
-      w[i].takes_part = true;
     }
-    // The index: the first QSO of each key that takes part.
-    auto& idx = index[a];
-    for (const IndexEntry& e : seen) {
-      if (!w[e.second].takes_part) continue;
-      if (!idx.empty() && idx.back().first == e.first) continue;
-      idx.push_back(e);
-    }
-    std::vector<IndexEntry>().swap(seen);
   });
 
   // Exact pairs: B's QSO with A in the same mode within the window.
@@ -524,8 +524,9 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // Each side finds the other by the same test, so every log is paired by
   // its own thread and writes only its own entries.
   ForEachLog(n, threads, [&](int a) {
-    for (const auto& [key, i] : index[a]) {
+    for (int32_t i = 0; i < static_cast<int32_t>(work[a].size()); ++i) {
       Work& x = work[a][i];
+      if (!x.takes_part) continue;
       const int b = call_log[x.call_id];
       if (b < 0 || b == a) continue;
       // The partner's first line of the key, copied at the lookup, serves
@@ -538,7 +539,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
         y.raw = x.partner_raw, y.sent = x.partner_sent, y.rcvd = x.partner_rcvd;
         y.line = x.partner_line;
       } else {
-        j = Find(index[b], KeyOf(log_call[a], x.mode));
+        j = tables[b].FirstInPeriod(KeyOf(log_call[a], x.mode));
         if (j < 0) continue;
         y = work[b][j];
       }
@@ -567,52 +568,61 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       by_deletion[d].push_back(a);
     }
   }
-  struct Candidate {
-    int64_t gap;
-    int32_t a, i, c, j;
-  };
-  std::vector<Candidate> candidates;
-  // The logs close to each call, found once per call.
+  // The logs close to each call of an unpaired QSO, found once per call.
   std::vector<std::vector<int32_t>> near_logs(call_text.size());
-  std::vector<bool> near_known(call_text.size(), false);
-  auto near_of = [&](int32_t id) -> const std::vector<int32_t>& {
+  std::vector<int32_t> unpaired_calls;
+  {
+    std::vector<bool> seen(call_text.size(), false);
+    for (int a = 0; a < n; ++a)
+      for (const Work& x : work[a])
+        if (x.takes_part && !x.paired && !seen[x.call_id]) {
+          seen[x.call_id] = true;
+          unpaired_calls.push_back(x.call_id);
+        }
+  }
+  ForEachLog(static_cast<int>(unpaired_calls.size()), threads, [&](int k) {
+    const int32_t id = unpaired_calls[static_cast<size_t>(k)];
     std::vector<int32_t>& near = near_logs[id];
-    if (near_known[id]) return near;
-    near_known[id] = true;
     const std::string_view wrong = call_text[id];
     auto add = [&](const std::string& text) {
       auto it = by_deletion.find(text);
       if (it != by_deletion.end()) near.insert(near.end(), it->second.begin(), it->second.end());
     };
     add(std::string(wrong));
-    for (size_t k = 0; k < wrong.size(); ++k) {
-      std::string d(wrong);
-      d.erase(k, 1);
-      add(d);
+    for (size_t d = 0; d < wrong.size(); ++d) {
+      std::string deleted(wrong);
+      deleted.erase(d, 1);
+      add(deleted);
     }
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
     near.erase(std::remove_if(near.begin(), near.end(),
                               [&](int32_t c) { return !IsCloseCall(logs[c].call, wrong); }),
                near.end());
-    return near;
+  });
+  struct Candidate {
+    int64_t gap;
+    int32_t a, i, c, j;
   };
-  for (int a = 0; a < n; ++a) {
-    for (const auto& [key, i] : index[a]) {
+  std::vector<std::vector<Candidate>> log_candidates(logs.size());
+  ForEachLog(n, threads, [&](int a) {
+    for (int32_t i = 0; i < static_cast<int32_t>(work[a].size()); ++i) {
       const Work& x = work[a][i];
-      if (x.paired) continue;
-      const std::vector<int32_t>& near = near_of(x.call_id);
-      for (int32_t c : near) {
+      if (!x.takes_part || x.paired) continue;
+      for (int32_t c : near_logs[x.call_id]) {
         if (c == a) continue;
-        const int32_t j = Find(index[c], KeyOf(log_call[a], x.mode));
+        const int32_t j = tables[c].FirstInPeriod(KeyOf(log_call[a], x.mode));
         if (j < 0 || work[c][j].paired) continue;
         const int64_t gap =
             std::llabs(result.logs[a].qsos[i].minute - result.logs[c].qsos[j].minute);
         if (gap > options.window) continue;
-        candidates.push_back({gap, a, i, c, j});
+        log_candidates[a].push_back({gap, a, i, c, j});
       }
     }
-  }
+  });
+  std::vector<KeyTable>().swap(tables);
+  std::vector<Candidate> candidates;
+  for (auto& found : log_candidates) candidates.insert(candidates.end(), found.begin(), found.end());
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) {
     return std::tie(l.gap, l.a, l.i, l.c, l.j) < std::tie(r.gap, r.a, r.i, r.c, r.j);
   });
@@ -634,9 +644,10 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // Each log by its own thread: a line's verdict depends on its own entry
   // only, never on the partner's verdict.
   ForEachLog(n, threads, [&](int a) {
-    for (const auto& [key, i] : index[a]) {
-      QsoJudgement& q = result.logs[a].qsos[i];
+    for (size_t i = 0; i < work[a].size(); ++i) {
       const Work& x = work[a][i];
+      if (!x.takes_part) continue;
+      QsoJudgement& q = result.logs[a].qsos[i];
       if (q.verdict == Verdict::kBustedCall) continue;
       if (q.partner_log >= 0) {
         const bool right = x.copied_right;
