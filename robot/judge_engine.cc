@@ -570,16 +570,19 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   }
   // The logs close to each call of an unpaired QSO, found once per call.
   std::vector<std::vector<int32_t>> near_logs(call_text.size());
+  std::vector<std::vector<int32_t>> log_unpaired(logs.size());
+  ForEachLog(n, threads, [&](int a) {
+    for (const Work& x : work[a])
+      if (x.takes_part && !x.paired) log_unpaired[a].push_back(x.call_id);
+  });
   std::vector<int32_t> unpaired_calls;
   {
     std::vector<bool> seen(call_text.size(), false);
-    for (int a = 0; a < n; ++a)
-      for (const Work& x : work[a])
-        if (x.takes_part && !x.paired && !seen[x.call_id]) {
-          seen[x.call_id] = true;
-          unpaired_calls.push_back(x.call_id);
-        }
+    for (const std::vector<int32_t>& ids_of_log : log_unpaired)
+      for (int32_t id : ids_of_log)
+        if (!seen[id]) seen[id] = true, unpaired_calls.push_back(id);
   }
+  std::vector<std::vector<int32_t>>().swap(log_unpaired);
   ForEachLog(static_cast<int>(unpaired_calls.size()), threads, [&](int k) {
     const int32_t id = unpaired_calls[static_cast<size_t>(k)];
     std::vector<int32_t>& near = near_logs[id];

@@ -2,6 +2,9 @@
 
 #include "robot/judge_model.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace velkaro::robot {
 
 std::string_view VerdictName(Verdict verdict) {
@@ -26,10 +29,17 @@ void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCoun
   q.line = line;
   q.text = static_cast<uint32_t>(texts.size());
   q.invalid = invalid;
+  size_t total = 0;
   for (int i = 0; i < kJudgeFieldCount; ++i) {
-    const std::string_view f = fields[i].substr(0, 65535);
-    q.length[i] = static_cast<uint16_t>(f.size());
-    texts.append(f);
+    q.length[i] = static_cast<uint16_t>(std::min<size_t>(fields[i].size(), 65535));
+    total += q.length[i];
+  }
+  // One resize and a copy per field: a log's lines pass through here.
+  texts.resize(q.text + total);
+  char* at = texts.data() + q.text;
+  for (int i = 0; i < kJudgeFieldCount; ++i) {
+    std::memcpy(at, fields[i].data(), q.length[i]);
+    at += q.length[i];
   }
   qsos.push_back(q);
 }

@@ -609,10 +609,12 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
           found.Warning(qso.line, "\"PW\" received from " + std::string(qso.call) +
                                       ", which is not on the special-station list");
         }
-        const std::string sender = own_call ? *own_call : AsciiUpperCase(qso.own_call);
-        if (qso.nr_sent == rules::kSpecialExchange && !options.stations->count(sender)) {
-          found.Warning(qso.line, "\"PW\" sent, but " + sender +
-                                      " is not on the special-station list");
+        if (qso.nr_sent == rules::kSpecialExchange) {
+          const std::string sender = own_call ? *own_call : AsciiUpperCase(qso.own_call);
+          if (!options.stations->count(sender)) {
+            found.Warning(qso.line, "\"PW\" sent, but " + sender +
+                                        " is not on the special-station list");
+          }
         }
       }
     }
