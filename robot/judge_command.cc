@@ -78,6 +78,7 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
   judge.clock_fix = !options.no_clock_fix;
   judge.both_ways = options.both_ways;
   CheckOptions check;
+  check.warnings = false;  // a line the check warns about is judged all the same
   if (!options.period.empty()) {
     const auto period = ParsePeriod(options.period);
     if (!period) {

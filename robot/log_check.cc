@@ -150,11 +150,13 @@ std::string_view ModeName(rules::ContestMode mode) {
 // Collects findings and keeps the counts.
 class Findings {
  public:
-  explicit Findings(LogCheck* check) : check_(check) {}
+  Findings(LogCheck* check, bool warnings) : check_(check), warnings_(warnings) {}
   void Error(int line, std::string text) { Add(line, Severity::kError, std::move(text)); }
   void Warning(int line, std::string text) {
-    Add(line, Severity::kWarning, std::move(text));
+    if (warnings_) Add(line, Severity::kWarning, std::move(text));
   }
+  // False when only errors are wanted: callers then skip composing warnings.
+  bool WantsWarnings() const { return warnings_; }
 
  private:
   void Add(int line, Severity severity, std::string text) {
@@ -162,6 +164,7 @@ class Findings {
     check_->findings.push_back(Finding{line, severity, std::move(text)});
   }
   LogCheck* check_;
+  bool warnings_;
 };
 
 std::string JoinList(std::span<const std::string_view> values) {
@@ -509,7 +512,8 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
 
 LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   LogCheck check;
-  Findings found(&check);
+  Findings found(&check, options.warnings);
+  const bool warn = options.warnings;
   CheckHeader(log, found);
 
   // The mode codes of the log map to three or four modes: look each up once.
@@ -572,9 +576,9 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   for (size_t i = 0; i < log.qsos.size(); ++i) {
     const CabrilloQsoView& qso = log.qsos[i];
     QsoVerdict& verdict = check.qsos[i];
-    CheckReports(qso, verdict.mode, found);
+    if (warn) CheckReports(qso, verdict.mode, found);
     if (verdict.time != kNoTime) {
-      if (previous_time != kNoTime && verdict.time < previous_time) {
+      if (warn && previous_time != kNoTime && verdict.time < previous_time) {
         found.Warning(qso.line, "QSO at " + FormatMinutes(verdict.time) +
                                     " is earlier than the QSO on line " +
                                     std::to_string(previous_time_line) + " (" +
@@ -584,11 +588,12 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
       previous_time_line = qso.line;
       if (verdict.time < check.period.first || verdict.time > check.period.last) {
         verdict.outside_period = true;
-        found.Warning(qso.line, "QSO at " + FormatMinutes(verdict.time) +
-                                    " is outside the contest period " + period_text);
+        if (warn)
+          found.Warning(qso.line, "QSO at " + FormatMinutes(verdict.time) +
+                                      " is outside the contest period " + period_text);
       }
     }
-    if (qso.field_count == kQsoFieldCount) {
+    if (warn && qso.field_count == kQsoFieldCount) {
       const int number = DigitsValue(qso.nr_sent);
       if (number >= 0) {
         if (previous_number >= 0 && number == previous_number) {
@@ -639,9 +644,10 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
       if (contact.first_valid != 0) {
         verdict.dupe = true;
         verdict.dupe_of = contact.first_valid;
-        found.Warning(qso.line, "duplicate of line " +
-                                    std::to_string(contact.first_valid) +
-                                    " (same call, band and mode): scores nothing");
+        if (warn)
+          found.Warning(qso.line, "duplicate of line " +
+                                      std::to_string(contact.first_valid) +
+                                      " (same call, band and mode): scores nothing");
       } else {
         contact.first_valid = qso.line;
       }

@@ -88,6 +88,9 @@ struct CheckOptions {
   std::optional<Period> period;
   // The special stations ("PW" givers), upper case; none: not checked.
   std::optional<std::set<std::string>> stations;
+  // False: errors only, no warnings found or counted (the judge acts on
+  // errors alone, and a log may hold a warning on every line).
+  bool warnings = true;
 };
 
 struct LogCheck {

@@ -284,6 +284,42 @@ TEST(LogCheckTest, QsoVerdictsMarkInvalidOutsideAndDupeLines) {
   EXPECT_EQ(check.qsos[4].points, 0);
 }
 
+// The judge asks for errors only: the same errors and QSO verdicts, no
+// warning at all (time order, period, numbers, reports, "PW", dupes).
+TEST(LogCheckTest, ErrorsOnlyKeepsErrorsAndVerdicts) {
+  std::vector<std::string> lines = CleanLog();
+  SetLine(lines, 9, "QSO: 7012 CW 2025-05-25 0603 R1ABC  599 002  R9VEL  599 59");
+  SetLine(lines, 10, "QSO: 7080 PH 2025-05-26 0710 R1ABC  5 003  RN8SUM  57 PW");
+  lines.insert(lines.end() - 1,
+               "QSO: 7040 RY 2025-05-25 0502 R1ABC  599 002  UA3VLK  599 032");
+  const CabrilloLog log = ReadCabrillo(Join(lines, "\r\n"));
+  CheckOptions all;
+  all.stations = std::set<std::string>{"R9VEL"};
+  CheckOptions errors_only = all;
+  errors_only.warnings = false;
+  const LogCheck full = CheckLog(log, all);
+  const LogCheck lean = CheckLog(log, errors_only);
+  ASSERT_GE(full.warnings, 5);
+  EXPECT_EQ(lean.warnings, 0);
+  std::vector<std::pair<int, std::string>> full_errors, lean_errors;
+  for (const Finding& f : full.findings)
+    if (f.severity == Severity::kError) full_errors.emplace_back(f.line, f.text);
+  for (const Finding& f : lean.findings) lean_errors.emplace_back(f.line, f.text);
+  EXPECT_EQ(lean_errors, full_errors);
+  EXPECT_EQ(lean.errors, full.errors);
+  EXPECT_EQ(lean.plugin_score, full.plugin_score);
+  ASSERT_EQ(lean.qsos.size(), full.qsos.size());
+  for (size_t i = 0; i < full.qsos.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lean.qsos[i].valid, full.qsos[i].valid);
+    EXPECT_EQ(lean.qsos[i].time, full.qsos[i].time);
+    EXPECT_EQ(lean.qsos[i].outside_period, full.qsos[i].outside_period);
+    EXPECT_EQ(lean.qsos[i].dupe, full.qsos[i].dupe);
+    EXPECT_EQ(lean.qsos[i].dupe_of, full.qsos[i].dupe_of);
+    EXPECT_EQ(lean.qsos[i].points, full.qsos[i].points);
+  }
+}
+
 // A line with an error does not make a later line with the same call a
 // duplicate: the first line that counts is the first valid one.
 TEST(LogCheckTest, AnInvalidLineIsNoOriginalForDupes) {
