@@ -108,7 +108,7 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
   for (const auto& q : log.qsos)
     bytes += q.date.size() + q.time.size() + q.mode.size() + q.freq.size() +
              q.nr_sent.size() + q.call.size() + q.nr_rcvd.size();
-  out.texts.reserve(bytes);
+  out.texts.reserve(bytes + JudgeLog::kTextSlack);
   out.qsos.reserve(log.qsos.size());
   std::string call;
   for (size_t i = 0; i < log.qsos.size(); ++i) {

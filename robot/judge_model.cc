@@ -27,7 +27,7 @@ void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCoun
   q.minute = minute;
   q.mode = mode;
   q.line = line;
-  q.text = static_cast<uint32_t>(texts.size());
+  q.text = static_cast<uint32_t>(texts.empty() ? 0 : texts.size() - kTextSlack);
   q.invalid = invalid;
   size_t total = 0;
   for (int i = 0; i < kJudgeFieldCount; ++i) {
@@ -35,7 +35,7 @@ void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCoun
     total += q.length[i];
   }
   // One resize and a copy per field: a log's lines pass through here.
-  texts.resize(q.text + total);
+  texts.resize(q.text + total + kTextSlack);
   char* at = texts.data() + q.text;
   for (int i = 0; i < kJudgeFieldCount; ++i) {
     std::memcpy(at, fields[i].data(), q.length[i]);

@@ -71,7 +71,10 @@ struct JudgeLog {
   std::string name;
   std::string club;
   std::optional<long long> claimed;  // CLAIMED-SCORE:, when it is an integer
+  // The QSO lines' fields back to back, then kTextSlack spare bytes, so
+  // that a short field can be copied in one 16-byte block.
   std::string texts;
+  static constexpr size_t kTextSlack = 16;
   std::vector<JudgeQso> qsos;
 
   // One field of QSO `q`.

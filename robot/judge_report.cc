@@ -316,17 +316,23 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std:
         }
       } else {
         // The check accepted these fields: digits, letters, '-' and '/'
-        // only, so they are copied as they stand.
+        // only, and short, so they are copied as they stand, each in one
+        // block (the log's texts end in spare bytes for it).
+        auto put_short = [](char* to, std::string_view text) {
+          if (text.size() > JudgeLog::kTextSlack) return Put(to, text);
+          std::memcpy(to, text.data(), JudgeLog::kTextSlack);
+          return to + text.size();
+        };
         *p++ = '"';
-        p = Put(p, field[static_cast<int>(JudgeField::kDate)]);
+        p = put_short(p, field[static_cast<int>(JudgeField::kDate)]);
         *p++ = ' ';
-        p = Put(p, field[static_cast<int>(JudgeField::kTime)]);
+        p = put_short(p, field[static_cast<int>(JudgeField::kTime)]);
         for (JudgeField f : {JudgeField::kCall, JudgeField::kMode, JudgeField::kNrSent,
                              JudgeField::kNrRcvd}) {
           *p++ = '"';
           *p++ = ',';
           *p++ = '"';
-          p = Put(p, field[static_cast<int>(f)]);
+          p = put_short(p, field[static_cast<int>(f)]);
         }
         *p++ = '"';
       }
