@@ -96,12 +96,11 @@ int64_t KeyOf(int32_t call_id, int mode) { return static_cast<int64_t>(call_id) 
 // start early with Prefetch.
 class KeyTable {
  public:
-  // Room for `keys` keys at most.
+  // Room for `keys` keys at most, in about one and a half slots a key (the
+  // tables of all logs are large; a slot is found by scaling the hash).
   void Reset(size_t keys) {
-    size_t size = 16;
-    while (size < keys * 2) size *= 2;
-    mask_ = static_cast<uint32_t>(size - 1);
-    slots_.assign(size, Slot{});
+    slots_.assign(keys + keys / 2 + 1, Slot{});
+    size_ = static_cast<uint32_t>(slots_.size());
   }
   // Files `qso` as the first valid QSO of `key` unless one is; true when it
   // is now.
@@ -141,26 +140,30 @@ class KeyTable {
     int32_t in_period = -1;
   };
   static uint32_t Stored(int64_t key) { return static_cast<uint32_t>(key) + 1; }
+  // The home slot of `key`: the top half of a multiplicative hash, scaled
+  // to the table's size.
   uint32_t Hash(int64_t key) const {
-    return static_cast<uint32_t>((static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
+    const uint64_t h = (static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<uint32_t>((h * size_) >> 32);
   }
+  uint32_t Next(uint32_t at) const { return at + 1 == size_ ? 0 : at + 1; }
   // The slot of `key`, or the empty slot where it would go.
   Slot& SlotOf(int64_t key) {
     const uint32_t stored = Stored(key);
     uint32_t at = Hash(key);
-    while (slots_[at].key != 0 && slots_[at].key != stored) at = (at + 1) & mask_;
+    while (slots_[at].key != 0 && slots_[at].key != stored) at = Next(at);
     return slots_[at];
   }
   const Slot* Look(int64_t key) const {
     if (slots_.empty()) return nullptr;
     const uint32_t stored = Stored(key);
-    for (uint32_t at = Hash(key);; at = (at + 1) & mask_) {
+    for (uint32_t at = Hash(key);; at = Next(at)) {
       const Slot& slot = slots_[at];
       if (slot.key == stored) return &slot;
       if (slot.key == 0) return nullptr;
     }
   }
-  uint32_t mask_ = 0;
+  uint32_t size_ = 0;
   std::vector<Slot> slots_;
 };
 

@@ -110,14 +110,14 @@ struct JudgeOptions {
 
 // What the judge decided for one QSO line.
 struct QsoJudgement {
-  Verdict verdict = Verdict::kInvalid;
+  int64_t minute = 0;        // corrected time, minutes since 1970 (valid lines)
   int32_t partner_log = -1;  // index into the judged logs
   int32_t partner_qso = -1;  // index into that log's qsos
   int32_t partner_line = 0;  // that QSO's line number
   int32_t points = 0;        // negative for penalties
   int32_t other_logs = 0;    // without a partner log: logs holding the call
   int32_t dupe_of = -1;      // for a dupe: index of the QSO it repeats
-  int64_t minute = 0;        // corrected time, minutes since 1970 (valid lines)
+  Verdict verdict = Verdict::kInvalid;
   bool both_ways_denied = false;  // credit denied for the partner's error
   bool logged_as_other = false;   // the partner's line names another call
 };
