@@ -179,20 +179,32 @@ class CallNumbers {
     for (size_t at = h & mask_;; at = (at + 1) & mask_) {
       Slot& slot = slots_[at];
       if (slot.id < 0) {
-        slot = Slot{h, static_cast<int32_t>(texts_.size())};
+        slot.hash = h;
+        slot.id = static_cast<int32_t>(texts_.size());
+        slot.length = static_cast<uint8_t>(std::min<size_t>(call.size(), 255));
+        std::memcpy(slot.text, call.data(), std::min(call.size(), sizeof slot.text));
         texts_.push_back(call);
         return {slot.id, true};
       }
-      if (slot.hash == h && texts_[static_cast<size_t>(slot.id)] == call) return {slot.id, false};
+      if (slot.hash == h && Holds(slot, call)) return {slot.id, false};
     }
   }
   const std::vector<std::string_view>& texts() const { return texts_; }
 
  private:
+  // A call sign fits in the slot, so that a look-up compares it there and not
+  // in the log that first gave it, which is elsewhere in memory.
   struct Slot {
     uint64_t hash = 0;
     int32_t id = -1;
+    uint8_t length = 0;
+    char text[19] = {};
   };
+  bool Holds(const Slot& slot, std::string_view call) const {
+    if (call.size() <= sizeof slot.text)
+      return slot.length == call.size() && std::memcmp(slot.text, call.data(), call.size()) == 0;
+    return texts_[static_cast<size_t>(slot.id)] == call;
+  }
   static uint64_t Hash(std::string_view text) {
     uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
     size_t at = 0;
