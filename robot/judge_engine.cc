@@ -400,15 +400,17 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // (calls, mode, both exchanges) within a wide window are kept for the
   // clock: (partner log, time difference).
   std::vector<std::vector<std::pair<int32_t, int32_t>>> links(logs.size());
-  ForEachLog(n, threads, [&](int a) {
+  // The lookups of a log, each a cache miss in another log's table and
+  // another in that log's entries: both are started a few lookups ahead.
+  struct Lookup {
+    int32_t i, b, j;
+    int64_t key;
+  };
+  std::vector<std::vector<Lookup>> worker_lookups(static_cast<size_t>(threads));
+  ForEachLogOnWorker(n, threads, [&](int worker, int a) {
     auto& w = work[a];
-    // The lookups of this log, each a cache miss in another log's table and
-    // another in that log's entries: both are started a few lookups ahead.
-    struct Lookup {
-      int32_t i, b, j;
-      int64_t key;
-    };
-    std::vector<Lookup> lookups;
+    std::vector<Lookup>& lookups = worker_lookups[static_cast<size_t>(worker)];
+    lookups.clear();
     for (size_t i = 0; i < w.size(); ++i) {
       const Work& x = w[i];
       if (!x.first_of_key) continue;
@@ -448,6 +450,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       links[a].emplace_back(b, static_cast<int32_t>(diff));
     }
   });
+
+  std::vector<std::vector<Lookup>>().swap(worker_lookups);
 
   // Clock offsets from those pairs. A second round measures against the
   // partners' corrected clocks, so one log's wrong clock does not leak into
