@@ -1,19 +1,20 @@
-// The cross-check runs in passes over all logs: call numbering, the period,
-// the clock offsets, duplicates, exact pairing, pairing across busted calls,
-// then verdicts and points. Each log keeps a sorted index of its QSOs by
-// (worked call, mode); since only the first QSO of a call and mode takes part
-// in matching, each index key names at most one QSO. A QSO's partner line is
-// looked up once, by hash, and serves both the clock and the pairing.
+// The cross-check runs in passes over all logs, each log by one thread at a
+// time: call numbering, the period, the clock offsets, duplicates, exact
+// pairing, pairing across busted calls, then verdicts and points. Each log
+// files its QSOs in a hash table by (worked call, mode); since only the first
+// QSO of a call and mode takes part in matching, each key names at most one
+// QSO. A QSO's partner line is looked up once and what the pairing needs of
+// it is copied into the QSO's own entry, since that look-up, a cache miss in
+// another log, is the cross-check's main cost.
 
 #include "robot/judge_engine.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "robot/log_check.h"
@@ -22,18 +23,22 @@
 namespace velkaro::robot {
 namespace {
 
-constexpr int kClockWindow = 30;    // minutes: pairs used to find an offset
-constexpr int kClockMinPairs = 5;   // pairs needed to correct a clock
-constexpr int kClockMinOffset = 2;  // minutes: smaller offsets are left alone
+constexpr int kClockWindow = 30;     // minutes: pairs used to find an offset
+constexpr int kClockMinPairs = 5;    // pairs needed to correct a clock
+constexpr int kClockMinOffset = 2;   // minutes: smaller offsets are left alone
 constexpr int kModes = kJudgeModes;  // a mode index of kModes: not a contest mode
 
 // The host's name of a mode index, as the rule book compares modes.
 std::string_view HostMode(int mode) {
   switch (mode) {
-    case 0: return rules::kModeCw;
-    case 1: return rules::kModeSsb;
-    case 2: return rules::kModeRtty;
-    default: return {};
+    case 0:
+      return rules::kModeCw;
+    case 1:
+      return rules::kModeSsb;
+    case 2:
+      return rules::kModeRtty;
+    default:
+      return {};
   }
 }
 
@@ -55,11 +60,11 @@ int32_t ExchangeCode(std::string_view text) {
 
 // Per-QSO working data of the passes.
 struct Work {
-  int64_t raw = 0;  // minutes as logged
+  int64_t raw = 0;              // minutes as logged
   int32_t sent = kOddExchange;  // ExchangeCode of the numbers
   int32_t rcvd = kOddExchange;
   int32_t call_id = -1;  // numbered per worker first, then contest-wide
-  int32_t line = 0;  // the line number
+  int32_t line = 0;      // the line number
   // For the first valid QSO of its call and mode: the partner log's first
   // valid QSO with this log's call in the same mode, or -1, and what the
   // pairing needs of it, copied here so that the passes after the lookup
@@ -71,10 +76,10 @@ struct Work {
   int64_t partner_raw = 0;
   int8_t mode = kModes;
   bool has_time = false;
-  bool first_of_key = false;  // first_partner was looked up
-  bool takes_part = false;  // valid, inside the period, first of its call and mode
+  bool first_of_key = false;  // the log's first valid timed QSO of its call and mode
+  bool takes_part = false;    // valid, inside the period, first of its call and mode
   bool paired = false;
-  bool copied_right = false;  // paired, and the partner's sent number copied
+  bool copied_right = false;          // paired, and the partner's sent number copied
   bool partner_copied_right = false;  // paired exactly, and the partner copied ours
 };
 
@@ -87,7 +92,9 @@ bool Same(int32_t code_a, int32_t code_b, const TextA& text_a, const TextB& text
 }
 
 // A QSO's key: its worked call's number and its mode.
-int64_t KeyOf(int32_t call_id, int mode) { return static_cast<int64_t>(call_id) * 4 + mode; }
+int64_t KeyOf(int32_t call_id, int mode) {
+  return static_cast<int64_t>(call_id) * 4 + mode;
+}
 
 // A log's QSOs by key, in open addressing: the first valid QSO of each key
 // (the one the clock and the pairing look up from the partner's side), and,
@@ -202,7 +209,8 @@ class CallNumbers {
   };
   bool Holds(const Slot& slot, std::string_view call) const {
     if (call.size() <= sizeof slot.text)
-      return slot.length == call.size() && std::memcmp(slot.text, call.data(), call.size()) == 0;
+      return slot.length == call.size() &&
+             std::memcmp(slot.text, call.data(), call.size()) == 0;
     return texts_[static_cast<size_t>(slot.id)] == call;
   }
   static uint64_t Hash(std::string_view text) {
@@ -257,7 +265,8 @@ void ForEachLog(int n, int threads, const Body& body) {
 // Median of the samples (the lower one of the middle two).
 int Median(std::vector<int>& samples) {
   const size_t mid = (samples.size() - 1) / 2;
-  std::nth_element(samples.begin(), samples.begin() + static_cast<long>(mid), samples.end());
+  std::nth_element(samples.begin(), samples.begin() + static_cast<long>(mid),
+                   samples.end());
   return samples[mid];
 }
 
@@ -323,9 +332,12 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       x.raw = x.has_time ? q.minute : 0;
       if (!x.has_time) continue;
       const int64_t day = x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440;
-      auto found = std::find_if(days.begin(), days.end(), [&](const auto& d) { return d.first == day; });
-      if (found == days.end()) days.emplace_back(day, 1);
-      else ++found->second;
+      auto found = std::find_if(days.begin(), days.end(),
+                                [&](const auto& d) { return d.first == day; });
+      if (found == days.end())
+        days.emplace_back(day, 1);
+      else
+        ++found->second;
     }
   });
 
@@ -379,7 +391,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   std::vector<KeyTable> tables(logs.size());
   ForEachLog(n, threads, [&](int a) {
     auto& w = work[a];
-    const std::vector<int32_t>& to_contest = contest_id[static_cast<size_t>(log_worker[a])];
+    const std::vector<int32_t>& to_contest =
+        contest_id[static_cast<size_t>(log_worker[a])];
     size_t keyed = 0;
     for (Work& x : w) {
       if (x.call_id < 0) continue;
@@ -390,7 +403,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     for (size_t i = 0; i < w.size(); ++i) {
       Work& x = w[i];
       if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
-      x.first_of_key = tables[a].AddFirst(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+      x.first_of_key =
+          tables[a].AddFirst(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
     }
   });
   std::vector<std::vector<int32_t>>().swap(contest_id);
@@ -442,10 +456,12 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (std::llabs(diff) > 4 * kClockWindow) continue;
       const JudgeLog& la = logs[a];
       const JudgeLog& lb = logs[b];
-      if (!Same(x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
-                [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
-          !Same(y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
-                [&] { return la.Field(i, JudgeField::kNrSent); }))
+      if (!Same(
+              x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
+              [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
+          !Same(
+              y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
+              [&] { return la.Field(i, JudgeField::kNrSent); }))
         continue;
       links[a].emplace_back(b, static_cast<int32_t>(diff));
     }
@@ -511,11 +527,13 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (log.qsos[i].invalid || !x.has_time || x.mode == kModes ||
           judged[i].verdict == Verdict::kOutsidePeriod)
         continue;
-      const int32_t f = tables[a].ClaimInPeriod(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+      const int32_t f =
+          tables[a].ClaimInPeriod(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
       if (f < 0) {
         x.takes_part = true;
-      } else if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band, HostMode(x.mode),
-                                      log.Field(f, JudgeField::kCall), band, HostMode(w[f].mode))) {
+      } else if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band,
+                                      HostMode(x.mode), log.Field(f, JudgeField::kCall),
+                                      band, HostMode(w[f].mode))) {
         judged[i].verdict = Verdict::kDupe;
         judged[i].dupe_of = f;
       }
@@ -532,8 +550,9 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   // from a station the list does not name. The texts are read only when
   // either exchange is odd (never on lines the check accepts).
   auto copied = [&](int a, int i, int32_t rcvd, int b, int j, int32_t sent) {
-    if (!Same(rcvd, sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
-              [&] { return logs[b].Field(j, JudgeField::kNrSent); }))
+    if (!Same(
+            rcvd, sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
+            [&] { return logs[b].Field(j, JudgeField::kNrSent); }))
       return false;
     return !(rcvd == kPwExchange && options.stations && !log_on_list[b]);
   };
@@ -608,7 +627,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     const std::string_view wrong = call_text[id];
     auto add = [&](const std::string& text) {
       auto it = by_deletion.find(text);
-      if (it != by_deletion.end()) near.insert(near.end(), it->second.begin(), it->second.end());
+      if (it != by_deletion.end())
+        near.insert(near.end(), it->second.begin(), it->second.end());
     };
     add(std::string(wrong));
     for (size_t d = 0; d < wrong.size(); ++d) {
@@ -618,9 +638,10 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
     }
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
-    near.erase(std::remove_if(near.begin(), near.end(),
-                              [&](int32_t c) { return !IsCloseCall(logs[c].call, wrong); }),
-               near.end());
+    near.erase(
+        std::remove_if(near.begin(), near.end(),
+                       [&](int32_t c) { return !IsCloseCall(logs[c].call, wrong); }),
+        near.end());
   });
   struct Candidate {
     int64_t gap;
@@ -644,10 +665,12 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
   });
   std::vector<KeyTable>().swap(tables);
   std::vector<Candidate> candidates;
-  for (auto& found : log_candidates) candidates.insert(candidates.end(), found.begin(), found.end());
-  std::sort(candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) {
-    return std::tie(l.gap, l.a, l.i, l.c, l.j) < std::tie(r.gap, r.a, r.i, r.c, r.j);
-  });
+  for (auto& found : log_candidates)
+    candidates.insert(candidates.end(), found.begin(), found.end());
+  std::sort(
+      candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) {
+        return std::tie(l.gap, l.a, l.i, l.c, l.j) < std::tie(r.gap, r.a, r.i, r.c, r.j);
+      });
   for (const Candidate& k : candidates) {
     Work& x = work[k.a][k.i];
     Work& y = work[k.c][k.j];
@@ -678,7 +701,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
           // The partner busted the call exactly when its line names another.
           const bool partner_right = !q.logged_as_other && x.partner_copied_right;
           if (!partner_right) {
-            q.verdict = q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
+            q.verdict =
+                q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
             q.both_ways_denied = true;
           }
         }
@@ -717,8 +741,10 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
         default:
           q.points = 0;
       }
-      if (q.points > 0) lj.points += q.points;
-      else lj.penalty += q.points;
+      if (q.points > 0)
+        lj.points += q.points;
+      else
+        lj.penalty += q.points;
     }
   });
   return result;

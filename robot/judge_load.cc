@@ -67,10 +67,14 @@ struct Slot {
 
 JudgeMode JudgeModeOf(rules::ContestMode mode) {
   switch (mode) {
-    case rules::ContestMode::kCw: return JudgeMode::kCw;
-    case rules::ContestMode::kSsb: return JudgeMode::kPh;
-    case rules::ContestMode::kRtty: return JudgeMode::kRy;
-    case rules::ContestMode::kNone: break;
+    case rules::ContestMode::kCw:
+      return JudgeMode::kCw;
+    case rules::ContestMode::kSsb:
+      return JudgeMode::kPh;
+    case rules::ContestMode::kRtty:
+      return JudgeMode::kRy;
+    case rules::ContestMode::kNone:
+      break;
   }
   return JudgeMode::kOther;
 }

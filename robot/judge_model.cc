@@ -9,20 +9,28 @@ namespace velkaro::robot {
 
 std::string_view VerdictName(Verdict verdict) {
   switch (verdict) {
-    case Verdict::kOk: return "ok";
-    case Verdict::kUnique: return "unique";
-    case Verdict::kBustedCall: return "busted-call";
-    case Verdict::kBustedExchange: return "busted-exchange";
-    case Verdict::kNil: return "nil";
-    case Verdict::kDupe: return "dupe";
-    case Verdict::kOutsidePeriod: return "outside-period";
-    case Verdict::kInvalid: return "invalid";
+    case Verdict::kOk:
+      return "ok";
+    case Verdict::kUnique:
+      return "unique";
+    case Verdict::kBustedCall:
+      return "busted-call";
+    case Verdict::kBustedExchange:
+      return "busted-exchange";
+    case Verdict::kNil:
+      return "nil";
+    case Verdict::kDupe:
+      return "dupe";
+    case Verdict::kOutsidePeriod:
+      return "outside-period";
+    case Verdict::kInvalid:
+      return "invalid";
   }
   return "invalid";
 }
 
-void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount], bool invalid,
-                      int64_t minute, JudgeMode mode) {
+void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount],
+                      bool invalid, int64_t minute, JudgeMode mode) {
   JudgeQso q;
   q.minute = minute;
   q.mode = mode;

@@ -34,12 +34,12 @@ std::string_view VerdictName(Verdict verdict);
 
 // The texts of one QSO line, as logged (UTF-8).
 enum class JudgeField : uint8_t {
-  kDate,     // YYYY-MM-DD
-  kTime,     // HHMM
-  kMode,     // Cabrillo mode code: CW, PH, RY
+  kDate,  // YYYY-MM-DD
+  kTime,  // HHMM
+  kMode,  // Cabrillo mode code: CW, PH, RY
   kFreq,
   kNrSent,
-  kCall,     // the worked call
+  kCall,  // the worked call
   kNrRcvd,
   kProblem,  // the checker's error for the line; empty when it has none
 };
@@ -56,7 +56,7 @@ inline constexpr int kJudgeModes = 3;  // the contest's modes, kCw to kRy
 // One QSO line of a log. Texts live in JudgeLog::texts.
 struct JudgeQso {
   int64_t minute = kNoMinute;
-  int32_t line = 0;  // 1-based line number in the log's file
+  int32_t line = 0;   // 1-based line number in the log's file
   uint32_t text = 0;  // offset of the first field in JudgeLog::texts
   uint16_t length[kJudgeFieldCount] = {};
   JudgeMode mode = JudgeMode::kOther;
@@ -64,8 +64,8 @@ struct JudgeQso {
 };
 
 struct JudgeLog {
-  std::string file;  // the file name, as shown in messages
-  std::string call;  // CALLSIGN:
+  std::string file;               // the file name, as shown in messages
+  std::string call;               // CALLSIGN:
   std::string category_operator;  // CATEGORY-OPERATOR: (upper case)
   std::string category_mode;      // CATEGORY-MODE: (upper case)
   std::string name;
@@ -83,7 +83,9 @@ struct JudgeLog {
     for (int i = 0; i < static_cast<int>(field); ++i) at += q.length[i];
     return std::string_view(texts).substr(at, q.length[static_cast<int>(field)]);
   }
-  std::string_view Field(size_t qso, JudgeField field) const { return Field(qsos[qso], field); }
+  std::string_view Field(size_t qso, JudgeField field) const {
+    return Field(qsos[qso], field);
+  }
 
   // Appends a QSO line with the time and mode the check read; fields longer
   // than 65535 bytes are cut.
@@ -95,9 +97,9 @@ struct JudgeLog {
 };
 
 struct JudgeOptions {
-  int window = 3;        // minutes between matching QSOs, inclusive
-  int min_logs = 3;      // logs a call without a log of its own must appear in
-  int penalty = 0;       // times a QSO's points taken off for busted and nil
+  int window = 3;    // minutes between matching QSOs, inclusive
+  int min_logs = 3;  // logs a call without a log of its own must appear in
+  int penalty = 0;   // times a QSO's points taken off for busted and nil
   bool clock_fix = true;
   bool both_ways = false;
   // The contest period in minutes since 1970-01-01 00:00 UTC, both ends

@@ -8,13 +8,13 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
-#include <mutex>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
-#include <cstring>
 #include <thread>
 
 #include "robot/log_check.h"
@@ -31,10 +31,13 @@ std::string Plural(long long n, std::string_view word) {
 }
 
 // The HHMM of a QSO as logged.
-std::string_view TimeOf(const JudgeLog& log, size_t i) { return log.Field(i, JudgeField::kTime); }
+std::string_view TimeOf(const JudgeLog& log, size_t i) {
+  return log.Field(i, JudgeField::kTime);
+}
 
 fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+  return fs::path(
+      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
@@ -50,8 +53,9 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::string* e
 
 std::string Percent(long long part, long long whole) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f%%",
-                whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
+  std::snprintf(
+      text, sizeof text, "%.1f%%",
+      whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0);
   return text;
 }
 
@@ -87,19 +91,30 @@ std::string HtmlEscape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
 }
 
-JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs, const Judgement& judgement,
-                             const JudgeOptions& options)
+JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
+                             const Judgement& judgement, const JudgeOptions& options)
     : logs_(logs), judgement_(judgement), options_(options), miscopied_(logs.size()) {
   for (size_t a = 0; a < logs.size(); ++a) {
     const auto& qsos = judgement.logs[a].qsos;
@@ -107,20 +122,22 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs, const Judgement&
       const QsoJudgement& q = qsos[i];
       if (q.partner_log < 0 || q.both_ways_denied) continue;
       if (q.verdict == Verdict::kBustedCall || q.verdict == Verdict::kBustedExchange)
-        miscopied_[q.partner_log].emplace_back(static_cast<int32_t>(a), static_cast<int32_t>(i));
+        miscopied_[q.partner_log].emplace_back(static_cast<int32_t>(a),
+                                               static_cast<int32_t>(i));
     }
   }
   std::set<std::string> used;
   for (const JudgeLog& log : logs) {
     std::string name;
     for (char c : log.call)
-      name += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-'
+      name += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                      (c >= '0' && c <= '9') || c == '-'
                   ? c
                   : '_';
     if (name.empty()) name = "_";
     std::string unique = name;
-    for (int k = 2; !used.insert(unique).second; ++k) unique = name + "-" + std::to_string(k);
+    for (int k = 2; !used.insert(unique).second; ++k)
+      unique = name + "-" + std::to_string(k);
     report_names_.push_back(unique);
   }
   std::map<std::string, std::vector<size_t>> by_category;
@@ -133,7 +150,8 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs, const Judgement&
     });
     for (size_t k = 0; k < members.size(); ++k) {
       int rank = static_cast<int>(k) + 1;
-      if (k > 0 && judgement.logs[members[k]].Score() == judgement.logs[members[k - 1]].Score())
+      if (k > 0 &&
+          judgement.logs[members[k]].Score() == judgement.logs[members[k - 1]].Score())
         rank = ranking_.back().rank;
       ranking_.push_back({category, rank, members[k]});
     }
@@ -141,7 +159,8 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs, const Judgement&
 }
 
 std::string JudgedContest::Category(size_t a) const {
-  std::string op = logs_[a].category_operator.empty() ? "NONE" : logs_[a].category_operator;
+  std::string op =
+      logs_[a].category_operator.empty() ? "NONE" : logs_[a].category_operator;
   if (!logs_[a].category_mode.empty()) op += " " + logs_[a].category_mode;
   return op;
 }
@@ -173,20 +192,24 @@ std::string JudgedContest::Detail(size_t a, size_t i) const {
                std::string(partner_text(JudgeField::kCall)) + " (--both-ways)";
       return "right call " + logs_[q.partner_log].call;
     case Verdict::kBustedExchange:
-      if (q.partner_log < 0) return "no log from " + call + ", who is not on the special-station list";
+      if (q.partner_log < 0)
+        return "no log from " + call + ", who is not on the special-station list";
       if (q.both_ways_denied)
-        return call + " copied " + std::string(partner_text(JudgeField::kNrRcvd)) + " for " +
-               std::string(log.Field(i, JudgeField::kNrSent)) + " (--both-ways)";
+        return call + " copied " + std::string(partner_text(JudgeField::kNrRcvd)) +
+               " for " + std::string(log.Field(i, JudgeField::kNrSent)) +
+               " (--both-ways)";
       if (pw && partner_text(JudgeField::kNrSent) == "PW")
         return call + " is not on the special-station list";
       return call + " sent " + std::string(partner_text(JudgeField::kNrSent));
     case Verdict::kNil:
       return "not in the log of " + call;
     case Verdict::kDupe:
-      return "dupe of line " + std::to_string(log.qsos[static_cast<size_t>(q.dupe_of)].line);
+      return "dupe of line " +
+             std::to_string(log.qsos[static_cast<size_t>(q.dupe_of)].line);
     case Verdict::kOutsidePeriod:
       return FormatMinutes(q.minute) + " is outside the contest period " +
-             FormatMinutes(judgement_.period_start) + " - " + FormatMinutes(judgement_.period_end);
+             FormatMinutes(judgement_.period_start) + " - " +
+             FormatMinutes(judgement_.period_end);
     case Verdict::kInvalid:
       return std::string(log.Field(i, JudgeField::kProblem));
   }
@@ -218,7 +241,8 @@ std::string JudgedContest::Evidence(size_t a, size_t i) const {
 }
 
 std::string QsosCsvHeader() {
-  return "log,line,time,call,mode,nr_sent,nr_rcvd,verdict,detail,partner_log,partner_line,"
+  return "log,line,time,call,mode,nr_sent,nr_rcvd,verdict,detail,partner_log,partner_"
+         "line,"
          "points\r\n";
 }
 
@@ -268,11 +292,13 @@ char* PutNumber(char* p, long long n) { return std::to_chars(p, p + 24, n).ptr; 
 
 }  // namespace
 
-void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std::string* out) {
+void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last,
+                   std::string* out) {
   const auto& logs = contest.logs();
   // The quoted cells every row repeats.
   std::string verdicts[kVerdictCount];
-  for (int v = 0; v < kVerdictCount; ++v) verdicts[v] = CsvText(VerdictName(static_cast<Verdict>(v)));
+  for (int v = 0; v < kVerdictCount; ++v)
+    verdicts[v] = CsvText(VerdictName(static_cast<Verdict>(v)));
   std::vector<std::string> calls(logs.size());  // quoted on first use
   auto quoted_call = [&](size_t b) -> const std::string& {
     if (calls[b].empty()) calls[b] = CsvText(logs[b].call);
@@ -289,9 +315,11 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std:
       const QsoJudgement& q = judged[i];
       const JudgeQso& line = log.qsos[i];
       // An ok QSO confirmed by its partner's own line needs no words.
-      const bool plain = q.verdict == Verdict::kOk && q.partner_log >= 0 && !q.logged_as_other;
+      const bool plain =
+          q.verdict == Verdict::kOk && q.partner_log >= 0 && !q.logged_as_other;
       const std::string detail = plain ? std::string() : contest.Detail(a, i);
-      const std::string* partner = q.partner_log >= 0 ? &quoted_call(q.partner_log) : nullptr;
+      const std::string* partner =
+          q.partner_log >= 0 ? &quoted_call(q.partner_log) : nullptr;
       std::string_view field[kJudgeFieldCount];
       size_t texts = detail.size() + (partner ? partner->size() : 0) + 20;
       for (size_t f = 0, at = line.text; f < kJudgeFieldCount; at += line.length[f++]) {
@@ -363,16 +391,16 @@ std::string UbnReport(const JudgedContest& contest, size_t a) {
   std::string out;
   out += "UBN report of " + log.call;
   if (!log.name.empty()) out += " (" + log.name + ")";
-  out += "\r\nContest period: " + FormatMinutes(contest.judgement().period_start) + " - " +
-         FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
+  out += "\r\nContest period: " + FormatMinutes(contest.judgement().period_start) +
+         " - " + FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
   out += "Log file: " + log.file + "\r\n\r\n";
-  out += "Claimed score: " + (log.claimed ? std::to_string(*log.claimed) : std::string("none")) +
-         "\r\n";
+  out += "Claimed score: " +
+         (log.claimed ? std::to_string(*log.claimed) : std::string("none")) + "\r\n";
   out += "Checked score: " + std::to_string(judged.Score()) + " (" +
-         Plural(judged.points, "point") + ", penalties " + std::to_string(judged.penalty) +
-         ")\r\n";
-  out += "QSOs: " + std::to_string(log.qsos.size()) + ", confirmed by the partner's log: " +
-         std::to_string(judged.confirmed) + " (" +
+         Plural(judged.points, "point") + ", penalties " +
+         std::to_string(judged.penalty) + ")\r\n";
+  out += "QSOs: " + std::to_string(log.qsos.size()) +
+         ", confirmed by the partner's log: " + std::to_string(judged.confirmed) + " (" +
          Percent(judged.confirmed, static_cast<long long>(log.qsos.size())) + ")\r\n";
   out += "Clock: ";
   if (!contest.options().clock_fix) {
@@ -391,7 +419,8 @@ std::string UbnReport(const JudgedContest& contest, size_t a) {
     const char* title;
   };
   static constexpr Group kGroups[] = {
-      {Verdict::kUnique, "Unique (no log from the station, too few other logs hold its call)"},
+      {Verdict::kUnique,
+       "Unique (no log from the station, too few other logs hold its call)"},
       {Verdict::kBustedCall, "Busted call"},
       {Verdict::kBustedExchange, "Busted exchange"},
       {Verdict::kNil, "Not in log"},
@@ -409,23 +438,29 @@ std::string UbnReport(const JudgedContest& contest, size_t a) {
               std::string(log.Field(i, JudgeField::kTime)) + " " +
               std::string(log.Field(i, JudgeField::kMode)) + " " +
               std::string(log.Field(i, JudgeField::kCall)) + " " +
-              std::string(log.Field(i, JudgeField::kNrRcvd)) + ": " + contest.Evidence(a, i);
-      if (judged.qsos[i].points < 0) rows += " (" + std::to_string(judged.qsos[i].points) + ")";
+              std::string(log.Field(i, JudgeField::kNrRcvd)) + ": " +
+              contest.Evidence(a, i);
+      if (judged.qsos[i].points < 0)
+        rows += " (" + std::to_string(judged.qsos[i].points) + ")";
       rows += "\r\n";
     }
-    out += "\r\n" + std::string(group.title) + ": " + std::to_string(count) + "\r\n" + rows;
+    out +=
+        "\r\n" + std::string(group.title) + ": " + std::to_string(count) + "\r\n" + rows;
   }
 
   const auto& miscopied = contest.MiscopiedBy(a);
   out += "\r\nWhere others miscopied you: " + std::to_string(miscopied.size()) + "\r\n";
   for (const auto& [b, j] : miscopied) {
     const JudgeLog& other = contest.logs()[static_cast<size_t>(b)];
-    const QsoJudgement& q = contest.judgement().logs[static_cast<size_t>(b)].qsos[static_cast<size_t>(j)];
+    const QsoJudgement& q =
+        contest.judgement().logs[static_cast<size_t>(b)].qsos[static_cast<size_t>(j)];
     const size_t i = static_cast<size_t>(q.partner_qso);
-    out += "  " + other.call + " at " + std::string(TimeOf(other, static_cast<size_t>(j))) + " " +
+    out += "  " + other.call + " at " +
+           std::string(TimeOf(other, static_cast<size_t>(j))) + " " +
            std::string(other.Field(static_cast<size_t>(j), JudgeField::kMode)) + ": ";
     if (q.verdict == Verdict::kBustedCall) {
-      out += "logged your call as " + std::string(other.Field(static_cast<size_t>(j), JudgeField::kCall));
+      out += "logged your call as " +
+             std::string(other.Field(static_cast<size_t>(j), JudgeField::kCall));
     } else {
       out += "logged your number as " +
              std::string(other.Field(static_cast<size_t>(j), JudgeField::kNrRcvd)) +
@@ -441,8 +476,8 @@ std::string ResultsCsv(const JudgedContest& contest) {
   for (const auto& r : contest.Ranking()) {
     const JudgeLog& log = contest.logs()[r.log];
     const LogJudgement& j = contest.judgement().logs[r.log];
-    out += CsvText(r.category) + "," + std::to_string(r.rank) + "," + CsvText(log.call) + "," +
-           (log.claimed ? std::to_string(*log.claimed) : std::string()) + "," +
+    out += CsvText(r.category) + "," + std::to_string(r.rank) + "," + CsvText(log.call) +
+           "," + (log.claimed ? std::to_string(*log.claimed) : std::string()) + "," +
            std::to_string(log.qsos.size()) + "," + std::to_string(j.confirmed) + "," +
            std::to_string(j.points) + "," + std::to_string(j.penalty) + "," +
            std::to_string(j.Score()) + "\r\n";
@@ -451,29 +486,32 @@ std::string ResultsCsv(const JudgedContest& contest) {
 }
 
 std::string ResultsText(const JudgedContest& contest) {
-  std::string out = "Results, contest period " + FormatMinutes(contest.judgement().period_start) +
-                    " - " + FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
+  std::string out = "Results, contest period " +
+                    FormatMinutes(contest.judgement().period_start) + " - " +
+                    FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
   std::string category;
   char row[256];
   for (const auto& r : contest.Ranking()) {
     if (r.category != category) {
       category = r.category;
       out += "\r\n" + category + "\r\n";
-      std::snprintf(row, sizeof row, "%4s  %-13s %8s %6s %9s %7s %7s %7s\r\n", "rank", "call",
-                    "claimed", "QSOs", "confirmed", "points", "penalty", "score");
+      std::snprintf(row, sizeof row, "%4s  %-13s %8s %6s %9s %7s %7s %7s\r\n", "rank",
+                    "call", "claimed", "QSOs", "confirmed", "points", "penalty", "score");
       out += row;
     }
     const JudgeLog& log = contest.logs()[r.log];
     const LogJudgement& j = contest.judgement().logs[r.log];
-    std::snprintf(row, sizeof row, "%4d  %-13s %8s %6zu %9d %7lld %7lld %7lld\r\n", r.rank,
-                  log.call.c_str(), log.claimed ? std::to_string(*log.claimed).c_str() : "-",
+    std::snprintf(row, sizeof row, "%4d  %-13s %8s %6zu %9d %7lld %7lld %7lld\r\n",
+                  r.rank, log.call.c_str(),
+                  log.claimed ? std::to_string(*log.claimed).c_str() : "-",
                   log.qsos.size(), j.confirmed, j.points, j.penalty, j.Score());
     out += row;
   }
   std::string checks;
   for (size_t a = 0; a < contest.logs().size(); ++a)
     if (contest.logs()[a].IsCheckLog()) checks += " " + contest.logs()[a].call;
-  if (!checks.empty()) out += "\r\nCheck logs (used for the cross-check, not ranked):" + checks + "\r\n";
+  if (!checks.empty())
+    out += "\r\nCheck logs (used for the cross-check, not ranked):" + checks + "\r\n";
   return out;
 }
 
@@ -517,13 +555,15 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
       }
       if (task > slices) {
         const size_t a = task - slices - 1;
-        if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt", UbnReport(contest, a), &why))
+        if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt",
+                       UbnReport(contest, a), &why))
           fail(why);
         continue;
       }
       const size_t slice = task - 1;
       rows.clear();
-      AppendQsosCsv(contest, slice * kSliceLogs, std::min(n, (slice + 1) * kSliceLogs), &rows);
+      AppendQsosCsv(contest, slice * kSliceLogs, std::min(n, (slice + 1) * kSliceLogs),
+                    &rows);
       std::unique_lock<std::mutex> lock(turn_lock);
       turn_changed.wait(lock, [&] { return turn == slice; });
       csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
