@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "robot/in_order_writer.h"
 #include "robot/log_check.h"
 
 namespace velkaro::robot {
@@ -534,9 +534,7 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
   constexpr size_t kSliceLogs = 16;
   const size_t slices = (n + kSliceLogs - 1) / kSliceLogs;
   std::atomic<size_t> next_task{0};
-  std::mutex turn_lock;
-  std::condition_variable turn_changed;
-  size_t turn = 0;  // the slice to be written next
+  InOrderWriter in_order(csv);
   std::mutex failed;
   std::string first_error;
   auto fail = [&](const std::string& why) {
@@ -564,11 +562,7 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
       rows.clear();
       AppendQsosCsv(contest, slice * kSliceLogs, std::min(n, (slice + 1) * kSliceLogs),
                     &rows);
-      std::unique_lock<std::mutex> lock(turn_lock);
-      turn_changed.wait(lock, [&] { return turn == slice; });
-      csv.write(rows.data(), static_cast<std::streamsize>(rows.size()));
-      ++turn;
-      turn_changed.notify_all();
+      in_order.Write(slice, rows);
     }
   };
   {

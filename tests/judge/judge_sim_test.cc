@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "robot/in_order_writer.h"
 #include "robot/judge_command.h"
 #include "robot/judge_engine.h"
 #include "robot/judge_report.h"
@@ -168,6 +171,67 @@ TEST(JudgeSim, WithoutTheStationListPwCountsByTheLogs) {
   options.stations_listed = false;
   JudgeSimulated(options, "nolist", &tally);
   Report("Simulated contest judged without --stations:", tally);
+}
+
+// Every file under `dir`, by its path inside it.
+std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir).generic_string()] = ReadAll(entry.path());
+  return files;
+}
+
+// The threads split the calls' numbering, the passes and the slices of
+// qsos.csv (16 logs each, written in order by whichever thread finishes
+// one): none of it may show in the files.
+TEST(JudgeSim, SameFilesOnAnyNumberOfThreads) {
+  sim::SimOptions options;
+  options.seed = 5;
+  options.stations = 120;
+  options.qsos_per_log = 80;
+  ScratchDir dir("threads");
+  std::string error;
+  ASSERT_TRUE(sim::WriteContest(sim::Simulate(options), dir / "logs", dir / "velkar.dat", &error))
+      << error;
+  std::map<std::string, std::string> one_thread;
+  for (int threads : {1, 2, 3, 7}) {
+    SCOPED_TRACE(threads);
+    JudgeCommandOptions command;
+    command.log_dir = dir / "logs";
+    command.out_dir = dir / ("out" + std::to_string(threads));
+    command.stations = dir / "velkar.dat";
+    command.threads = threads;
+    std::ostringstream messages;
+    ASSERT_EQ(RunJudge(command, messages), 0) << messages.str();
+    const auto files = FilesUnder(command.out_dir);
+    if (threads == 1) {
+      ASSERT_GT(files.size(), 90u);  // enough logs for several slices of qsos.csv
+      one_thread = files;
+      continue;
+    }
+    ASSERT_EQ(files.size(), one_thread.size());
+    for (const auto& [name, bytes] : one_thread) {
+      ASSERT_TRUE(files.count(name)) << name;
+      EXPECT_TRUE(files.at(name) == bytes) << name << " differs";
+    }
+  }
+}
+
+// Parts finished last-first still come out first-last.
+TEST(InOrderWriter, PartsFinishedInReverseComeOutInOrder) {
+  constexpr int kParts = 6;
+  std::ostringstream out;
+  InOrderWriter writer(out);
+  std::vector<std::thread> threads;
+  for (int part = 0; part < kParts; ++part) {
+    threads.emplace_back([&writer, part] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(15 * (kParts - part)));
+      writer.Write(static_cast<size_t>(part), std::to_string(part) + ";");
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(out.str(), "0;1;2;3;4;5;");
 }
 
 TEST(ContestSim, SameSeedSameContest) {
