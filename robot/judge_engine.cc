@@ -23,23 +23,28 @@
 namespace velkaro::robot {
 namespace {
 
-constexpr int kClockWindow = 30;     // minutes: pairs used to find an offset
-constexpr int kClockMinPairs = 5;    // pairs needed to correct a clock
-constexpr int kClockMinOffset = 2;   // minutes: smaller offsets are left alone
-constexpr int kModes = kJudgeModes;  // a mode index of kModes: not a contest mode
+constexpr int kClockWindow = 30;    // minutes: pairs used to find an offset
+constexpr int kClockMinPairs = 5;   // pairs needed to correct a clock
+constexpr int kClockMinOffset = 2;  // minutes: smaller offsets are left alone
+
+// A mode index: the rule book's contest mode as a number; kModes (none) for
+// a line without one. KeyOf keeps it in two bits.
+constexpr int kModes = static_cast<int>(rules::ContestMode::kNone);
+static_assert(kModes < 4);
 
 // The host's name of a mode index, as the rule book compares modes.
 std::string_view HostMode(int mode) {
-  switch (mode) {
-    case 0:
+  switch (static_cast<rules::ContestMode>(mode)) {
+    case rules::ContestMode::kCw:
       return rules::kModeCw;
-    case 1:
+    case rules::ContestMode::kSsb:
       return rules::kModeSsb;
-    case 2:
+    case rules::ContestMode::kRtty:
       return rules::kModeRtty;
-    default:
-      return {};
+    case rules::ContestMode::kNone:
+      break;
   }
+  return {};
 }
 
 // An exchange as a number, so that comparing two logs' exchanges needs
@@ -328,7 +333,7 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       x.mode = static_cast<int8_t>(q.mode);
       x.sent = ExchangeCode(log.Field(q, JudgeField::kNrSent));
       x.rcvd = ExchangeCode(log.Field(q, JudgeField::kNrRcvd));
-      x.has_time = q.minute != kNoMinute;
+      x.has_time = q.minute != kNoTime;
       x.raw = x.has_time ? q.minute : 0;
       if (!x.has_time) continue;
       const int64_t day = x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440;

@@ -65,20 +65,6 @@ struct Slot {
   std::string problem;  // why the file is not judged
 };
 
-JudgeMode JudgeModeOf(rules::ContestMode mode) {
-  switch (mode) {
-    case rules::ContestMode::kCw:
-      return JudgeMode::kCw;
-    case rules::ContestMode::kSsb:
-      return JudgeMode::kPh;
-    case rules::ContestMode::kRtty:
-      return JudgeMode::kRy;
-    case rules::ContestMode::kNone:
-      break;
-  }
-  return JudgeMode::kOther;
-}
-
 // Both read forms (the full one and the lean views) give the same log.
 template <typename Log>
 JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& check) {
@@ -131,9 +117,8 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
     const std::string_view fields[kJudgeFieldCount] = {
         q.date, q.time, q.mode, q.freq, q.nr_sent, call, q.nr_rcvd, reason};
     const QsoVerdict* read = i < check.qsos.size() ? &check.qsos[i] : nullptr;
-    const int64_t minute = read && read->time != kNoTime ? read->time : kNoMinute;
-    const JudgeMode mode = read ? JudgeModeOf(read->mode) : JudgeMode::kOther;
-    out.AddQso(q.line, fields, !valid, minute, mode);
+    out.AddQso(q.line, fields, !valid, read ? read->time : kNoTime,
+               read ? read->mode : rules::ContestMode::kNone);
   }
   return out;
 }

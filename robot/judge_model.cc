@@ -30,7 +30,7 @@ std::string_view VerdictName(Verdict verdict) {
 }
 
 void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount],
-                      bool invalid, int64_t minute, JudgeMode mode) {
+                      bool invalid, Minutes minute, rules::ContestMode mode) {
   JudgeQso q;
   q.minute = minute;
   q.mode = mode;

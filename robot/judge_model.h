@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "robot/log_check.h"
+#include "rules/contest_rules.h"
+
 namespace velkaro::robot {
 
 // The verdict on one QSO line, in the order the report groups them.
@@ -45,21 +48,13 @@ enum class JudgeField : uint8_t {
 };
 inline constexpr int kJudgeFieldCount = 8;
 
-// A QSO line's time as the check read it: minutes since 1970-01-01 00:00
-// UTC, or kNoMinute when its date or time is not real.
-inline constexpr int64_t kNoMinute = INT64_MIN;
-
-// A QSO line's mode as the check read it: CW, PH, RY, or another text.
-enum class JudgeMode : uint8_t { kCw, kPh, kRy, kOther };
-inline constexpr int kJudgeModes = 3;  // the contest's modes, kCw to kRy
-
 // One QSO line of a log. Texts live in JudgeLog::texts.
 struct JudgeQso {
-  int64_t minute = kNoMinute;
-  int32_t line = 0;   // 1-based line number in the log's file
-  uint32_t text = 0;  // offset of the first field in JudgeLog::texts
+  Minutes minute = kNoTime;  // as the check read the date and time
+  int32_t line = 0;          // 1-based line number in the log's file
+  uint32_t text = 0;         // offset of the first field in JudgeLog::texts
   uint16_t length[kJudgeFieldCount] = {};
-  JudgeMode mode = JudgeMode::kOther;
+  rules::ContestMode mode = rules::ContestMode::kNone;  // as the check read it
   bool invalid = false;  // the checker reports an error on this line
 };
 
@@ -90,7 +85,7 @@ struct JudgeLog {
   // Appends a QSO line with the time and mode the check read; fields longer
   // than 65535 bytes are cut.
   void AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount], bool invalid,
-              int64_t minute, JudgeMode mode);
+              Minutes minute, rules::ContestMode mode);
 
   // A check log takes part in the cross-check but is not ranked.
   bool IsCheckLog() const { return category_operator == "CHECKLOG"; }
