@@ -63,7 +63,18 @@ int32_t ExchangeCode(std::string_view text) {
   return value + static_cast<int32_t>(text.size() << 24);
 }
 
-// Per-QSO working data of the passes.
+// What the pairing needs of a partner's line.
+struct PartnerLine {
+  int32_t qso = -1;  // its index in the partner's log, -1 for none
+  int32_t sent = kOddExchange;
+  int32_t rcvd = kOddExchange;
+  int32_t line = 0;
+  int64_t raw = 0;
+};
+
+// Per-QSO working data of the passes. A pass on several threads writes only
+// its own log's entries, and reads another log's entries only in members
+// that were written before it began.
 struct Work {
   int64_t raw = 0;              // minutes as logged
   int32_t sent = kOddExchange;  // ExchangeCode of the numbers
@@ -71,14 +82,9 @@ struct Work {
   int32_t call_id = -1;  // numbered per worker first, then contest-wide
   int32_t line = 0;      // the line number
   // For the first valid QSO of its call and mode: the partner log's first
-  // valid QSO with this log's call in the same mode, or -1, and what the
-  // pairing needs of it, copied here so that the passes after the lookup
-  // never revisit the partner's log.
-  int32_t first_partner = -1;
-  int32_t partner_sent = kOddExchange;
-  int32_t partner_rcvd = kOddExchange;
-  int32_t partner_line = 0;
-  int64_t partner_raw = 0;
+  // valid QSO with this log's call in the same mode, copied here so that the
+  // passes after the look-up never revisit the partner's log.
+  PartnerLine first_partner;
   int8_t mode = kModes;
   bool has_time = false;
   bool first_of_key = false;  // the log's first valid timed QSO of its call and mode
@@ -86,6 +92,10 @@ struct Work {
   bool paired = false;
   bool copied_right = false;          // paired, and the partner's sent number copied
   bool partner_copied_right = false;  // paired exactly, and the partner copied ours
+
+  PartnerLine AsPartner(int32_t index) const {
+    return PartnerLine{index, sent, rcvd, line, raw};
+  }
 };
 
 // Two exchanges are the same: by their codes, or by their texts when either
@@ -450,12 +460,8 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       const auto [i, b, j, key] = lookups[t - kAhead];
       if (j < 0) continue;
       Work& x = w[i];
-      const Work& y = work[b][j];
-      x.first_partner = j;
-      x.partner_raw = y.raw;
-      x.partner_sent = y.sent;
-      x.partner_rcvd = y.rcvd;
-      x.partner_line = y.line;
+      x.first_partner = work[b][j].AsPartner(j);
+      const PartnerLine& y = x.first_partner;
       if (!options.clock_fix) continue;
       const int64_t diff = x.raw - y.raw;
       if (std::llabs(diff) > 4 * kClockWindow) continue;
@@ -574,18 +580,14 @@ Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) 
       if (b < 0 || b == a) continue;
       // The partner's first line of the key, copied at the lookup, serves
       // unless either side's first line of the key fell outside the period.
-      int32_t j = -1;
-      Work y;
-      if (x.first_of_key && x.first_partner < 0) continue;
-      if (x.first_of_key && in_period(x.partner_raw - offset[b])) {
-        j = x.first_partner;
-        y.raw = x.partner_raw, y.sent = x.partner_sent, y.rcvd = x.partner_rcvd;
-        y.line = x.partner_line;
-      } else {
-        j = tables[b].FirstInPeriod(KeyOf(log_call[a], x.mode));
-        if (j < 0) continue;
-        y = work[b][j];
+      PartnerLine y = x.first_partner;
+      if (x.first_of_key && y.qso < 0) continue;
+      if (!x.first_of_key || !in_period(y.raw - offset[b])) {
+        const int32_t first_inside = tables[b].FirstInPeriod(KeyOf(log_call[a], x.mode));
+        if (first_inside < 0) continue;
+        y = work[b][first_inside].AsPartner(first_inside);
       }
+      const int32_t j = y.qso;
       QsoJudgement& qa = result.logs[a].qsos[i];
       if (std::llabs(qa.minute - (y.raw - offset[b])) > options.window) continue;
       x.paired = true;
