@@ -46,7 +46,7 @@ void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCoun
   texts.resize(q.text + total + kTextSlack);
   char* at = texts.data() + q.text;
   for (int i = 0; i < kJudgeFieldCount; ++i) {
-    std::memcpy(at, fields[i].data(), q.length[i]);
+    if (q.length[i] > 0) std::memcpy(at, fields[i].data(), q.length[i]);  // data() may be null
     at += q.length[i];
   }
   qsos.push_back(q);
