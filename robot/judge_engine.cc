@@ -17,6 +17,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "robot/judge_tables.h"
 #include "robot/log_check.h"
 #include "rules/contest_rules.h"
 
@@ -106,157 +107,6 @@ bool Same(int32_t code_a, int32_t code_b, const TextA& text_a, const TextB& text
   return text_a() == text_b();
 }
 
-// A QSO's key: its worked call's number and its mode.
-int64_t KeyOf(int32_t call_id, int mode) {
-  return static_cast<int64_t>(call_id) * 4 + mode;
-}
-
-// A log's QSOs by key, in open addressing: the first valid QSO of each key
-// (the one the clock and the pairing look up from the partner's side), and,
-// once the period is known, the first one inside it (the one that takes
-// part). A lookup from another log is one cache miss, which the caller can
-// start early with Prefetch.
-class KeyTable {
- public:
-  // Room for `keys` keys at most, in about one and a half slots a key (the
-  // tables of all logs are large; a slot is found by scaling the hash).
-  void Reset(size_t keys) {
-    slots_.assign(keys + keys / 2 + 1, Slot{});
-    size_ = static_cast<uint32_t>(slots_.size());
-  }
-  // Files `qso` as the first valid QSO of `key` unless one is; true when it
-  // is now.
-  bool AddFirst(int64_t key, int32_t qso) {
-    Slot& slot = SlotOf(key);
-    if (slot.key != 0) return false;
-    slot = Slot{Stored(key), qso, -1};
-    return true;
-  }
-  // Files `qso` as the first QSO of `key` inside the period unless one is;
-  // returns that earlier QSO, or -1 when `qso` is now the first.
-  int32_t ClaimInPeriod(int64_t key, int32_t qso) {
-    Slot& slot = SlotOf(key);
-    if (slot.in_period >= 0) return slot.in_period;
-    slot.in_period = qso;
-    return -1;
-  }
-  // Starts loading the slot where `key` would be.
-  void Prefetch(int64_t key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key)]);
-  }
-  // The first valid QSO of `key`, or -1.
-  int32_t First(int64_t key) const {
-    const Slot* slot = Look(key);
-    return slot ? slot->first : -1;
-  }
-  // The first QSO of `key` inside the period, or -1.
-  int32_t FirstInPeriod(int64_t key) const {
-    const Slot* slot = Look(key);
-    return slot ? slot->in_period : -1;
-  }
-
- private:
-  struct Slot {
-    uint32_t key = 0;  // key + 1; 0: empty (fewer than 2^30 calls: keys fit)
-    int32_t first = -1;
-    int32_t in_period = -1;
-  };
-  static uint32_t Stored(int64_t key) { return static_cast<uint32_t>(key) + 1; }
-  // The home slot of `key`: the top half of a multiplicative hash, scaled
-  // to the table's size.
-  uint32_t Hash(int64_t key) const {
-    const uint64_t h = (static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 32;
-    return static_cast<uint32_t>((h * size_) >> 32);
-  }
-  uint32_t Next(uint32_t at) const { return at + 1 == size_ ? 0 : at + 1; }
-  // The slot of `key`, or the empty slot where it would go.
-  Slot& SlotOf(int64_t key) {
-    const uint32_t stored = Stored(key);
-    uint32_t at = Hash(key);
-    while (slots_[at].key != 0 && slots_[at].key != stored) at = Next(at);
-    return slots_[at];
-  }
-  const Slot* Look(int64_t key) const {
-    if (slots_.empty()) return nullptr;
-    const uint32_t stored = Stored(key);
-    for (uint32_t at = Hash(key);; at = Next(at)) {
-      const Slot& slot = slots_[at];
-      if (slot.key == stored) return &slot;
-      if (slot.key == 0) return nullptr;
-    }
-  }
-  uint32_t size_ = 0;
-  std::vector<Slot> slots_;
-};
-
-// Call texts numbered in order of first sight. Open addressing over a hash
-// of the call's bytes (a call mostly fits in one eight-byte word), since
-// every valid QSO line's call passes through here once.
-class CallNumbers {
- public:
-  // The number of `call`, and whether it is new.
-  std::pair<int32_t, bool> Intern(std::string_view call) {
-    if ((texts_.size() + 1) * 2 > slots_.size()) Grow();
-    const uint64_t h = Hash(call);
-    for (size_t at = h & mask_;; at = (at + 1) & mask_) {
-      Slot& slot = slots_[at];
-      if (slot.id < 0) {
-        slot.hash = h;
-        slot.id = static_cast<int32_t>(texts_.size());
-        slot.length = static_cast<uint8_t>(std::min<size_t>(call.size(), 255));
-        std::memcpy(slot.text, call.data(), std::min(call.size(), sizeof slot.text));
-        texts_.push_back(call);
-        return {slot.id, true};
-      }
-      if (slot.hash == h && Holds(slot, call)) return {slot.id, false};
-    }
-  }
-  const std::vector<std::string_view>& texts() const { return texts_; }
-
- private:
-  // A call sign fits in the slot, so that a look-up compares it there and not
-  // in the log that first gave it, which is elsewhere in memory.
-  struct Slot {
-    uint64_t hash = 0;
-    int32_t id = -1;
-    uint8_t length = 0;
-    char text[19] = {};
-  };
-  bool Holds(const Slot& slot, std::string_view call) const {
-    if (call.size() <= sizeof slot.text)
-      return slot.length == call.size() &&
-             std::memcmp(slot.text, call.data(), call.size()) == 0;
-    return texts_[static_cast<size_t>(slot.id)] == call;
-  }
-  static uint64_t Hash(std::string_view text) {
-    uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
-    size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-      uint64_t word;
-      std::memcpy(&word, text.data() + at, 8);
-      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + at, text.size() - at);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
-  }
-  void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    mask_ = slots_.size() - 1;
-    for (const Slot& slot : old) {
-      if (slot.id < 0) continue;
-      size_t at = slot.hash & mask_;
-      while (slots_[at].id >= 0) at = (at + 1) & mask_;
-      slots_[at] = slot;
-    }
-  }
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
-  std::vector<std::string_view> texts_;
-};
-
 // Runs body(worker, a) for every a in [0, n) on `threads` threads (at least
 // one), numbered from 0 as `worker`.
 template <typename Body>
@@ -285,6 +135,526 @@ int Median(std::vector<int>& samples) {
   return samples[mid];
 }
 
+// One cross-check of a contest: the passes in order, with what they hand on
+// to each other as members. Each pass over the logs runs on the option's
+// threads, a log on one thread at a time.
+class CrossCheck {
+ public:
+  CrossCheck(const std::vector<JudgeLog>& logs, const JudgeOptions& options)
+      : logs_(logs),
+        options_(options),
+        n_(static_cast<int>(logs.size())),
+        threads_(std::max(1, options.threads)),
+        work_(logs.size()),
+        tables_(logs.size()),
+        offset_(logs.size(), 0) {
+    result_.logs.resize(logs.size());
+  }
+
+  Judgement Run() {
+    ReadLines();
+    NumberCalls();
+    FindPeriod();
+    FileKeys();
+    LookUpPartners();
+    FixClocks();
+    MarkDupes();
+    PairExactly();
+    PairBustedCalls();
+    GiveVerdicts();
+    CountPoints();
+    return std::move(result_);
+  }
+
+ private:
+  // What a thread numbers in the first pass: its own calls.
+  struct WorkerCalls {
+    CallNumbers ids;
+    std::vector<int32_t> count;  // by the worker's call id: its logs holding it
+    std::vector<int32_t> last;   // by the worker's call id: the last such log
+  };
+
+  // Every valid line's fields as numbers, its call numbered by the worker's
+  // own table (no thread waits for another), and its UTC day counted.
+  void ReadLines() {
+    worker_calls_.resize(static_cast<size_t>(threads_));
+    log_worker_.assign(logs_.size(), 0);
+    log_days_.resize(logs_.size());
+    ForEachLogOnWorker(n_, threads_, [&](int worker, int a) {
+      const JudgeLog& log = logs_[a];
+      WorkerCalls& calls = worker_calls_[static_cast<size_t>(worker)];
+      log_worker_[a] = worker;
+      // Allocated here, so that both threads share the first touch of pages.
+      result_.logs[a].qsos.resize(log.qsos.size());
+      auto& w = work_[a];
+      w.resize(log.qsos.size());
+      auto& days = log_days_[a];
+      for (size_t i = 0; i < log.qsos.size(); ++i) {
+        const JudgeQso& q = log.qsos[i];
+        Work& x = w[i];
+        x.line = q.line;
+        if (q.invalid) continue;
+        const auto [id, added] = calls.ids.Intern(log.Field(q, JudgeField::kCall));
+        if (added) calls.count.push_back(0), calls.last.push_back(-1);
+        if (calls.last[id] != a) calls.last[id] = a, ++calls.count[id];
+        x.call_id = id;
+        // The check has read the mode and the time.
+        x.mode = static_cast<int8_t>(q.mode);
+        x.sent = ExchangeCode(log.Field(q, JudgeField::kNrSent));
+        x.rcvd = ExchangeCode(log.Field(q, JudgeField::kNrRcvd));
+        x.has_time = q.minute != kNoTime;
+        x.raw = x.has_time ? q.minute : 0;
+        if (!x.has_time) continue;
+        const int64_t day = x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440;
+        auto found = std::find_if(days.begin(), days.end(),
+                                  [&](const auto& d) { return d.first == day; });
+        if (found == days.end())
+          days.emplace_back(day, 1);
+        else
+          ++found->second;
+      }
+    });
+  }
+
+  // The number of `call` contest-wide.
+  int32_t Intern(std::string_view call) {
+    const auto [id, added] = ids_.Intern(call);
+    if (added) call_log_.push_back(-1), call_count_.push_back(0);
+    return id;
+  }
+
+  // Calls numbered contest-wide: the logs' own calls first, then each
+  // worker's calls; which log each call sent, and in how many logs each
+  // appears on a valid line.
+  void NumberCalls() {
+    log_call_.resize(logs_.size());
+    for (int a = 0; a < n_; ++a) {
+      log_call_[a] = Intern(logs_[a].call);
+      call_log_[log_call_[a]] = a;
+    }
+    contest_id_.resize(worker_calls_.size());
+    for (size_t t = 0; t < worker_calls_.size(); ++t) {
+      const WorkerCalls& calls = worker_calls_[t];
+      for (size_t id = 0; id < calls.ids.texts().size(); ++id) {
+        const int32_t global = Intern(calls.ids.texts()[id]);
+        contest_id_[t].push_back(global);
+        call_count_[global] += calls.count[id];
+      }
+    }
+    std::vector<WorkerCalls>().swap(worker_calls_);
+  }
+
+  // The period: by default the UTC day on which most valid lines fall.
+  void FindPeriod() {
+    if (options_.period) {
+      result_.period_start = options_.period->first;
+      result_.period_end = options_.period->second;
+      return;
+    }
+    std::unordered_map<int64_t, int64_t> per_day;
+    for (const auto& days : log_days_)
+      for (const auto& [day, count] : days) per_day[day] += count;
+    int64_t best_day = 0, best = -1;
+    for (const auto& [day, count] : per_day)
+      if (count > best || (count == best && day < best_day)) best_day = day, best = count;
+    result_.period_start = best_day * 1440;
+    result_.period_end = best_day * 1440 + 1439;
+  }
+
+  bool InPeriod(int64_t minute) const {
+    return minute >= result_.period_start && minute <= result_.period_end;
+  }
+
+  // Every log's valid timed QSOs filed by key, in line order: the first of
+  // each key is looked up from the partner's side for the clock and the
+  // pairing; after the clock, the first inside the period takes part and the
+  // later ones are duplicates.
+  void FileKeys() {
+    ForEachLog(n_, threads_, [&](int a) {
+      auto& w = work_[a];
+      const std::vector<int32_t>& to_contest =
+          contest_id_[static_cast<size_t>(log_worker_[a])];
+      size_t keyed = 0;
+      for (Work& x : w) {
+        if (x.call_id < 0) continue;
+        x.call_id = to_contest[static_cast<size_t>(x.call_id)];
+        if (x.mode != kModes && x.has_time) ++keyed;
+      }
+      tables_[a].Reset(keyed);
+      for (size_t i = 0; i < w.size(); ++i) {
+        Work& x = w[i];
+        if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
+        x.first_of_key =
+            tables_[a].AddFirst(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+      }
+    });
+    std::vector<std::vector<int32_t>>().swap(contest_id_);
+  }
+
+  // Each first QSO's partner line, looked up once: what the pairing needs of
+  // it is copied into the QSO's own entry, and the pairs that match exactly
+  // (calls, mode, both exchanges) within a wide window are kept for the
+  // clock: (partner log, time difference).
+  void LookUpPartners() {
+    links_.resize(logs_.size());
+    // The look-ups of a log, each a cache miss in another log's table and
+    // another in that log's entries: both are started a few look-ups ahead.
+    struct Lookup {
+      int32_t i, b, j;
+      int64_t key;
+    };
+    std::vector<std::vector<Lookup>> worker_lookups(static_cast<size_t>(threads_));
+    ForEachLogOnWorker(n_, threads_, [&](int worker, int a) {
+      auto& w = work_[a];
+      std::vector<Lookup>& lookups = worker_lookups[static_cast<size_t>(worker)];
+      lookups.clear();
+      for (size_t i = 0; i < w.size(); ++i) {
+        const Work& x = w[i];
+        if (!x.first_of_key) continue;
+        const int b = call_log_[x.call_id];
+        if (b < 0 || b == a) continue;
+        lookups.push_back({static_cast<int32_t>(i), b, -1, KeyOf(log_call_[a], x.mode)});
+      }
+      constexpr size_t kAhead = 8;
+      const size_t m = lookups.size();
+      for (size_t t = 0; t < m + kAhead; ++t) {
+        if (t + kAhead < m)
+          tables_[lookups[t + kAhead].b].Prefetch(lookups[t + kAhead].key);
+        if (t < m) {
+          Lookup& look = lookups[t];
+          look.j = tables_[look.b].First(look.key);
+          if (look.j >= 0) __builtin_prefetch(&work_[look.b][look.j]);
+        }
+        if (t < kAhead) continue;
+        const auto [i, b, j, key] = lookups[t - kAhead];
+        if (j < 0) continue;
+        Work& x = w[i];
+        x.first_partner = work_[b][j].AsPartner(j);
+        const PartnerLine& y = x.first_partner;
+        if (!options_.clock_fix) continue;
+        const int64_t diff = x.raw - y.raw;
+        if (std::llabs(diff) > 4 * kClockWindow) continue;
+        const JudgeLog& la = logs_[a];
+        const JudgeLog& lb = logs_[b];
+        if (!Same(
+                x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
+                [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
+            !Same(
+                y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
+                [&] { return la.Field(i, JudgeField::kNrSent); }))
+          continue;
+        links_[a].emplace_back(b, static_cast<int32_t>(diff));
+      }
+    });
+  }
+
+  // Clock offsets from the exactly matching pairs. A second round measures
+  // against the partners' corrected clocks, so one log's wrong clock does
+  // not leak into its partners' figures.
+  void FixClocks() {
+    if (options_.clock_fix) {
+      std::vector<int> pairs(logs_.size(), 0);
+      for (int round = 0; round < 2; ++round) {
+        std::vector<int> next(logs_.size(), 0);
+        ForEachLog(n_, threads_, [&](int a) {
+          std::vector<int> samples;
+          for (const auto& [b, raw_diff] : links_[a]) {
+            const int diff = raw_diff + offset_[b];
+            if (std::abs(diff) <= kClockWindow) samples.push_back(diff);
+          }
+          pairs[a] = static_cast<int>(samples.size());
+          if (static_cast<int>(samples.size()) >= kClockMinPairs) {
+            const int median = Median(samples);
+            if (std::abs(median) >= kClockMinOffset) next[a] = median;
+          }
+        });
+        offset_ = next;
+      }
+      for (int a = 0; a < n_; ++a) {
+        result_.logs[a].offset = offset_[a];
+        result_.logs[a].offset_pairs = pairs[a];
+      }
+    }
+    std::vector<std::vector<std::pair<int32_t, int32_t>>>().swap(links_);
+  }
+
+  // Period on corrected times, then duplicates among the valid lines inside
+  // it: a later QSO that the rule book calls the same contact as an earlier
+  // one scores nothing.
+  void MarkDupes() {
+    const std::string_view band = rules::kContestBand;
+    ForEachLog(n_, threads_, [&](int a) {
+      const JudgeLog& log = logs_[a];
+      auto& w = work_[a];
+      auto& judged = result_.logs[a].qsos;
+      for (size_t i = 0; i < w.size(); ++i) {
+        Work& x = w[i];
+        QsoJudgement& j = judged[i];
+        if (log.qsos[i].invalid || !x.has_time || x.mode == kModes) {
+          j.verdict = Verdict::kInvalid;
+          continue;
+        }
+        j.minute = x.raw - offset_[a];
+        if (!InPeriod(j.minute)) j.verdict = Verdict::kOutsidePeriod;
+      }
+      // In line order, the first line of each key inside the period takes
+      // part; a later one that the rule book calls the same contact is a
+      // duplicate of it.
+      for (size_t i = 0; i < w.size(); ++i) {
+        Work& x = w[i];
+        if (log.qsos[i].invalid || !x.has_time || x.mode == kModes ||
+            judged[i].verdict == Verdict::kOutsidePeriod)
+          continue;
+        const int32_t f =
+            tables_[a].ClaimInPeriod(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
+        if (f < 0) {
+          x.takes_part = true;
+        } else if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band,
+                                        HostMode(x.mode), log.Field(f, JudgeField::kCall),
+                                        band, HostMode(w[f].mode))) {
+          judged[i].verdict = Verdict::kDupe;
+          judged[i].dupe_of = f;
+        }
+      }
+    });
+  }
+
+  bool OnList(std::string_view call) const {
+    return options_.stations && options_.stations->count(std::string(call)) > 0;
+  }
+
+  // What A (QSO i of log a, receiving `rcvd`) copied from B (QSO j of log b,
+  // sending `sent`): right unless the number differs, or a "PW" comes from a
+  // station the list does not name. The texts are read only when either
+  // exchange is odd (never on lines the check accepts).
+  bool Copied(int a, int i, int32_t rcvd, int b, int j, int32_t sent) const {
+    if (!Same(
+            rcvd, sent, [&] { return logs_[a].Field(i, JudgeField::kNrRcvd); },
+            [&] { return logs_[b].Field(j, JudgeField::kNrSent); }))
+      return false;
+    return !(rcvd == kPwExchange && options_.stations && !log_on_list_[b]);
+  }
+
+  // Exact pairs: B's QSO with A in the same mode within the window. Each
+  // side finds the other by the same test, so every log is paired by its own
+  // thread and writes only its own entries.
+  void PairExactly() {
+    log_on_list_.resize(logs_.size());
+    for (int a = 0; a < n_; ++a) log_on_list_[a] = OnList(logs_[a].call);
+    ForEachLog(n_, threads_, [&](int a) {
+      for (int32_t i = 0; i < static_cast<int32_t>(work_[a].size()); ++i) {
+        Work& x = work_[a][i];
+        if (!x.takes_part) continue;
+        const int b = call_log_[x.call_id];
+        if (b < 0 || b == a) continue;
+        // The partner's first line of the key, copied at the look-up, serves
+        // unless either side's first line of the key fell outside the period.
+        PartnerLine y = x.first_partner;
+        if (x.first_of_key && y.qso < 0) continue;
+        if (!x.first_of_key || !InPeriod(y.raw - offset_[b])) {
+          const int32_t first_inside =
+              tables_[b].FirstInPeriod(KeyOf(log_call_[a], x.mode));
+          if (first_inside < 0) continue;
+          y = work_[b][first_inside].AsPartner(first_inside);
+        }
+        const int32_t j = y.qso;
+        QsoJudgement& qa = result_.logs[a].qsos[i];
+        if (std::llabs(qa.minute - (y.raw - offset_[b])) > options_.window) continue;
+        x.paired = true;
+        qa.partner_log = b, qa.partner_qso = j, qa.partner_line = y.line;
+        // Judged now, while the partner's line is at hand: what A copied, and
+        // (for --both-ways) what B copied.
+        x.copied_right = Copied(a, i, x.rcvd, b, j, y.sent);
+        x.partner_copied_right = Copied(b, j, y.rcvd, a, i, x.sent);
+      }
+    });
+  }
+
+  // Busted calls: an unpaired QSO of A with X, and an unpaired QSO with A in
+  // the same mode within the window in the log of a call close to X. Logs are
+  // found through their calls with one character deleted (or none): two calls
+  // one edit apart share such a text. The closest times pair first.
+  void PairBustedCalls() {
+    std::unordered_map<std::string, std::vector<int32_t>> by_deletion;
+    for (int a = 0; a < n_; ++a) {
+      const std::string& call = logs_[a].call;
+      by_deletion[call].push_back(a);
+      for (size_t k = 0; k < call.size(); ++k) {
+        std::string d = call;
+        d.erase(k, 1);
+        by_deletion[d].push_back(a);
+      }
+    }
+    const std::vector<std::string_view>& call_text = ids_.texts();
+    // The logs close to each call of an unpaired QSO, found once per call.
+    std::vector<std::vector<int32_t>> near_logs(call_text.size());
+    std::vector<std::vector<int32_t>> log_unpaired(logs_.size());
+    ForEachLog(n_, threads_, [&](int a) {
+      for (const Work& x : work_[a])
+        if (x.takes_part && !x.paired) log_unpaired[a].push_back(x.call_id);
+    });
+    std::vector<int32_t> unpaired_calls;
+    {
+      std::vector<bool> seen(call_text.size(), false);
+      for (const std::vector<int32_t>& ids_of_log : log_unpaired)
+        for (int32_t id : ids_of_log)
+          if (!seen[id]) seen[id] = true, unpaired_calls.push_back(id);
+    }
+    std::vector<std::vector<int32_t>>().swap(log_unpaired);
+    ForEachLog(static_cast<int>(unpaired_calls.size()), threads_, [&](int k) {
+      const int32_t id = unpaired_calls[static_cast<size_t>(k)];
+      std::vector<int32_t>& near = near_logs[id];
+      const std::string_view wrong = call_text[id];
+      auto add = [&](const std::string& text) {
+        auto it = by_deletion.find(text);
+        if (it != by_deletion.end())
+          near.insert(near.end(), it->second.begin(), it->second.end());
+      };
+      add(std::string(wrong));
+      for (size_t d = 0; d < wrong.size(); ++d) {
+        std::string deleted(wrong);
+        deleted.erase(d, 1);
+        add(deleted);
+      }
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+      near.erase(
+          std::remove_if(near.begin(), near.end(),
+                         [&](int32_t c) { return !IsCloseCall(logs_[c].call, wrong); }),
+          near.end());
+    });
+    struct Candidate {
+      int64_t gap;
+      int32_t a, i, c, j;
+    };
+    std::vector<std::vector<Candidate>> log_candidates(logs_.size());
+    ForEachLog(n_, threads_, [&](int a) {
+      for (int32_t i = 0; i < static_cast<int32_t>(work_[a].size()); ++i) {
+        const Work& x = work_[a][i];
+        if (!x.takes_part || x.paired) continue;
+        for (int32_t c : near_logs[x.call_id]) {
+          if (c == a) continue;
+          const int32_t j = tables_[c].FirstInPeriod(KeyOf(log_call_[a], x.mode));
+          if (j < 0 || work_[c][j].paired) continue;
+          const int64_t gap =
+              std::llabs(result_.logs[a].qsos[i].minute - result_.logs[c].qsos[j].minute);
+          if (gap > options_.window) continue;
+          log_candidates[a].push_back({gap, a, i, c, j});
+        }
+      }
+    });
+    std::vector<KeyTable>().swap(tables_);
+    std::vector<Candidate> candidates;
+    for (auto& found : log_candidates)
+      candidates.insert(candidates.end(), found.begin(), found.end());
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& l, const Candidate& r) {
+                return std::tie(l.gap, l.a, l.i, l.c, l.j) <
+                       std::tie(r.gap, r.a, r.i, r.c, r.j);
+              });
+    for (const Candidate& k : candidates) {
+      Work& x = work_[k.a][k.i];
+      Work& y = work_[k.c][k.j];
+      if (x.paired || y.paired) continue;
+      x.paired = y.paired = true;
+      QsoJudgement& qa = result_.logs[k.a].qsos[k.i];
+      QsoJudgement& qc = result_.logs[k.c].qsos[k.j];
+      qa.partner_log = k.c, qa.partner_qso = k.j, qa.partner_line = y.line;
+      qc.partner_log = k.a, qc.partner_qso = k.i, qc.partner_line = x.line;
+      y.copied_right = Copied(k.c, k.j, y.rcvd, k.a, k.i, x.sent);
+      qa.verdict = Verdict::kBustedCall;
+      qc.logged_as_other = true;
+    }
+  }
+
+  // Verdicts of the QSOs that take part. Each log by its own thread: a line's
+  // verdict depends on its own entry only, never on the partner's verdict.
+  void GiveVerdicts() {
+    const std::vector<std::string_view>& call_text = ids_.texts();
+    ForEachLog(n_, threads_, [&](int a) {
+      for (size_t i = 0; i < work_[a].size(); ++i) {
+        const Work& x = work_[a][i];
+        if (!x.takes_part) continue;
+        QsoJudgement& q = result_.logs[a].qsos[i];
+        if (q.verdict == Verdict::kBustedCall) continue;
+        if (q.partner_log >= 0) {
+          const bool right = x.copied_right;
+          q.verdict = right ? Verdict::kOk : Verdict::kBustedExchange;
+          if (right && options_.both_ways) {
+            // The partner busted the call exactly when its line names another.
+            const bool partner_right = !q.logged_as_other && x.partner_copied_right;
+            if (!partner_right) {
+              q.verdict =
+                  q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
+              q.both_ways_denied = true;
+            }
+          }
+          continue;
+        }
+        if (call_log_[x.call_id] >= 0) {
+          q.verdict = Verdict::kNil;
+          continue;
+        }
+        q.other_logs = call_count_[x.call_id] - 1;
+        if (x.rcvd == kPwExchange && options_.stations) {
+          q.verdict =
+              OnList(call_text[x.call_id]) ? Verdict::kOk : Verdict::kBustedExchange;
+          continue;
+        }
+        q.verdict = q.other_logs >= options_.min_logs ? Verdict::kOk : Verdict::kUnique;
+      }
+    });
+  }
+
+  // Points and totals.
+  void CountPoints() {
+    ForEachLog(n_, threads_, [&](int a) {
+      LogJudgement& lj = result_.logs[a];
+      for (size_t i = 0; i < lj.qsos.size(); ++i) {
+        QsoJudgement& q = lj.qsos[i];
+        const int points = rules::PointsFor(logs_[a].Field(i, JudgeField::kNrRcvd));
+        switch (q.verdict) {
+          case Verdict::kOk:
+            q.points = points;
+            if (q.partner_log >= 0) ++lj.confirmed;
+            break;
+          case Verdict::kBustedCall:
+          case Verdict::kBustedExchange:
+          case Verdict::kNil:
+            q.points = -options_.penalty * points;
+            break;
+          default:
+            q.points = 0;
+        }
+        if (q.points > 0)
+          lj.points += q.points;
+        else
+          lj.penalty += q.points;
+      }
+    });
+  }
+
+  const std::vector<JudgeLog>& logs_;
+  const JudgeOptions& options_;
+  const int n_;
+  const int threads_;
+  Judgement result_;
+  std::vector<std::vector<Work>> work_;  // by log, by QSO line
+  // Call numbers: each worker's own, then contest-wide.
+  std::vector<WorkerCalls> worker_calls_;
+  std::vector<int> log_worker_;                   // by log: the worker that read it
+  std::vector<std::vector<int32_t>> contest_id_;  // by worker, by its call id
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> log_days_;  // (UTC day, lines)
+  CallNumbers ids_;
+  std::vector<int32_t> call_log_;    // by call id: the log of that call, or -1
+  std::vector<int32_t> call_count_;  // by call id: logs holding it validly
+  std::vector<int32_t> log_call_;    // by log: its call's id
+  std::vector<KeyTable> tables_;     // by log
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> links_;  // (partner, minutes)
+  std::vector<int> offset_;        // by log: its clock's offset
+  std::vector<bool> log_on_list_;  // by log: its call is on the station list
+};
+
 }  // namespace
 
 bool IsCloseCall(std::string_view a, std::string_view b) {
@@ -305,456 +675,7 @@ bool IsCloseCall(std::string_view a, std::string_view b) {
 }
 
 Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) {
-  const int n = static_cast<int>(logs.size());
-  const int threads = std::max(1, options.threads);
-  Judgement result;
-  result.logs.resize(logs.size());
-  std::vector<std::vector<Work>> work(logs.size());
-
-  // Every valid line's fields as numbers, its call numbered by the worker's
-  // own table (no thread waits for another), and its UTC day counted.
-  struct WorkerCalls {
-    CallNumbers ids;
-    std::vector<int32_t> count;  // by the worker's call id: its logs holding it
-    std::vector<int32_t> last;   // by the worker's call id: the last such log
-  };
-  std::vector<WorkerCalls> worker_calls(static_cast<size_t>(threads));
-  std::vector<int> log_worker(logs.size(), 0);
-  std::vector<std::vector<std::pair<int64_t, int64_t>>> log_days(logs.size());
-  ForEachLogOnWorker(n, threads, [&](int worker, int a) {
-    const JudgeLog& log = logs[a];
-    WorkerCalls& calls = worker_calls[static_cast<size_t>(worker)];
-    log_worker[a] = worker;
-    // Allocated here, so that both threads share the first touch of pages.
-    result.logs[a].qsos.resize(log.qsos.size());
-    auto& w = work[a];
-    w.resize(log.qsos.size());
-    auto& days = log_days[a];
-    for (size_t i = 0; i < log.qsos.size(); ++i) {
-      const JudgeQso& q = log.qsos[i];
-      Work& x = w[i];
-      x.line = q.line;
-      if (q.invalid) continue;
-      const auto [id, added] = calls.ids.Intern(log.Field(q, JudgeField::kCall));
-      if (added) calls.count.push_back(0), calls.last.push_back(-1);
-      if (calls.last[id] != a) calls.last[id] = a, ++calls.count[id];
-      x.call_id = id;
-      // The check has read the mode and the time.
-      x.mode = static_cast<int8_t>(q.mode);
-      x.sent = ExchangeCode(log.Field(q, JudgeField::kNrSent));
-      x.rcvd = ExchangeCode(log.Field(q, JudgeField::kNrRcvd));
-      x.has_time = q.minute != kNoTime;
-      x.raw = x.has_time ? q.minute : 0;
-      if (!x.has_time) continue;
-      const int64_t day = x.raw >= 0 ? x.raw / 1440 : (x.raw - 1439) / 1440;
-      auto found = std::find_if(days.begin(), days.end(),
-                                [&](const auto& d) { return d.first == day; });
-      if (found == days.end())
-        days.emplace_back(day, 1);
-      else
-        ++found->second;
-    }
-  });
-
-  // Calls numbered contest-wide: the logs' own calls first, then each
-  // worker's calls; which log each call sent, and in how many logs each
-  // appears on a valid line.
-  CallNumbers ids;
-  std::vector<int32_t> call_log;    // by call id: the log of that call, or -1
-  std::vector<int32_t> call_count;  // by call id: logs holding it validly
-  auto intern = [&](std::string_view call) {
-    const auto [id, added] = ids.Intern(call);
-    if (added) call_log.push_back(-1), call_count.push_back(0);
-    return id;
-  };
-  std::vector<int32_t> log_call(logs.size());
-  for (int a = 0; a < n; ++a) {
-    log_call[a] = intern(logs[a].call);
-    call_log[log_call[a]] = a;
-  }
-  std::vector<std::vector<int32_t>> contest_id(worker_calls.size());
-  for (size_t t = 0; t < worker_calls.size(); ++t) {
-    const WorkerCalls& calls = worker_calls[t];
-    for (size_t id = 0; id < calls.ids.texts().size(); ++id) {
-      const int32_t global = intern(calls.ids.texts()[id]);
-      contest_id[t].push_back(global);
-      call_count[global] += calls.count[id];
-    }
-  }
-  std::vector<WorkerCalls>().swap(worker_calls);
-  const std::vector<std::string_view>& call_text = ids.texts();
-
-  // The period: by default the UTC day on which most valid lines fall.
-  if (options.period) {
-    result.period_start = options.period->first;
-    result.period_end = options.period->second;
-  } else {
-    std::unordered_map<int64_t, int64_t> per_day;
-    for (const auto& days : log_days)
-      for (const auto& [day, count] : days) per_day[day] += count;
-    int64_t best_day = 0, best = -1;
-    for (const auto& [day, count] : per_day)
-      if (count > best || (count == best && day < best_day)) best_day = day, best = count;
-    result.period_start = best_day * 1440;
-    result.period_end = best_day * 1440 + 1439;
-  }
-
-  // Every log's valid timed QSOs filed by key, in line order: the first of
-  // each key is looked up from the partner's side for the clock and the
-  // pairing; after the clock, the first inside the period takes part and the
-  // later ones are duplicates.
-  std::vector<KeyTable> tables(logs.size());
-  ForEachLog(n, threads, [&](int a) {
-    auto& w = work[a];
-    const std::vector<int32_t>& to_contest =
-        contest_id[static_cast<size_t>(log_worker[a])];
-    size_t keyed = 0;
-    for (Work& x : w) {
-      if (x.call_id < 0) continue;
-      x.call_id = to_contest[static_cast<size_t>(x.call_id)];
-      if (x.mode != kModes && x.has_time) ++keyed;
-    }
-    tables[a].Reset(keyed);
-    for (size_t i = 0; i < w.size(); ++i) {
-      Work& x = w[i];
-      if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
-      x.first_of_key =
-          tables[a].AddFirst(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
-    }
-  });
-  std::vector<std::vector<int32_t>>().swap(contest_id);
-
-  // Each first QSO's partner line, looked up once: what the pairing needs of
-  // it is copied into the QSO's own entry, and the pairs that match exactly
-  // (calls, mode, both exchanges) within a wide window are kept for the
-  // clock: (partner log, time difference).
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> links(logs.size());
-  // The lookups of a log, each a cache miss in another log's table and
-  // another in that log's entries: both are started a few lookups ahead.
-  struct Lookup {
-    int32_t i, b, j;
-    int64_t key;
-  };
-  std::vector<std::vector<Lookup>> worker_lookups(static_cast<size_t>(threads));
-  ForEachLogOnWorker(n, threads, [&](int worker, int a) {
-    auto& w = work[a];
-    std::vector<Lookup>& lookups = worker_lookups[static_cast<size_t>(worker)];
-    lookups.clear();
-    for (size_t i = 0; i < w.size(); ++i) {
-      const Work& x = w[i];
-      if (!x.first_of_key) continue;
-      const int b = call_log[x.call_id];
-      if (b < 0 || b == a) continue;
-      lookups.push_back({static_cast<int32_t>(i), b, -1, KeyOf(log_call[a], x.mode)});
-    }
-    constexpr size_t kAhead = 8;
-    const size_t m = lookups.size();
-    for (size_t t = 0; t < m + kAhead; ++t) {
-      if (t + kAhead < m) tables[lookups[t + kAhead].b].Prefetch(lookups[t + kAhead].key);
-      if (t < m) {
-        Lookup& look = lookups[t];
-        look.j = tables[look.b].First(look.key);
-        if (look.j >= 0) __builtin_prefetch(&work[look.b][look.j]);
-      }
-      if (t < kAhead) continue;
-      const auto [i, b, j, key] = lookups[t - kAhead];
-      if (j < 0) continue;
-      Work& x = w[i];
-      x.first_partner = work[b][j].AsPartner(j);
-      const PartnerLine& y = x.first_partner;
-      if (!options.clock_fix) continue;
-      const int64_t diff = x.raw - y.raw;
-      if (std::llabs(diff) > 4 * kClockWindow) continue;
-      const JudgeLog& la = logs[a];
-      const JudgeLog& lb = logs[b];
-      if (!Same(
-              x.rcvd, y.sent, [&] { return la.Field(i, JudgeField::kNrRcvd); },
-              [&] { return lb.Field(j, JudgeField::kNrSent); }) ||
-          !Same(
-              y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
-              [&] { return la.Field(i, JudgeField::kNrSent); }))
-        continue;
-      links[a].emplace_back(b, static_cast<int32_t>(diff));
-    }
-  });
-
-  std::vector<std::vector<Lookup>>().swap(worker_lookups);
-
-  // Clock offsets from those pairs. A second round measures against the
-  // partners' corrected clocks, so one log's wrong clock does not leak into
-  // its partners' figures.
-  std::vector<int> offset(logs.size(), 0);
-  if (options.clock_fix) {
-    std::vector<int> pairs(logs.size(), 0);
-    for (int round = 0; round < 2; ++round) {
-      std::vector<int> next(logs.size(), 0);
-      ForEachLog(n, threads, [&](int a) {
-        std::vector<int> samples;
-        for (const auto& [b, raw_diff] : links[a]) {
-          const int diff = raw_diff + offset[b];
-          if (std::abs(diff) <= kClockWindow) samples.push_back(diff);
-        }
-        pairs[a] = static_cast<int>(samples.size());
-        if (static_cast<int>(samples.size()) >= kClockMinPairs) {
-          const int median = Median(samples);
-          if (std::abs(median) >= kClockMinOffset) next[a] = median;
-        }
-      });
-      offset = next;
-    }
-    for (int a = 0; a < n; ++a) {
-      result.logs[a].offset = offset[a];
-      result.logs[a].offset_pairs = pairs[a];
-    }
-  }
-  std::vector<std::vector<std::pair<int32_t, int32_t>>>().swap(links);
-  auto in_period = [&](int64_t minute) {
-    return minute >= result.period_start && minute <= result.period_end;
-  };
-
-  // Period on corrected times, then duplicates among the valid lines inside
-  // it: a later QSO that the rule book calls the same contact as an earlier
-  // one scores nothing.
-  const std::string_view band = rules::kContestBand;
-  ForEachLog(n, threads, [&](int a) {
-    const JudgeLog& log = logs[a];
-    auto& w = work[a];
-    auto& judged = result.logs[a].qsos;
-    for (size_t i = 0; i < w.size(); ++i) {
-      Work& x = w[i];
-      QsoJudgement& j = judged[i];
-      if (log.qsos[i].invalid || !x.has_time || x.mode == kModes) {
-        j.verdict = Verdict::kInvalid;
-        continue;
-      }
-      j.minute = x.raw - offset[a];
-      if (!in_period(j.minute)) j.verdict = Verdict::kOutsidePeriod;
-    }
-    // In line order, the first line of each key inside the period takes
-    // part; a later one that the rule book calls the same contact is a
-    // duplicate of it.
-    for (size_t i = 0; i < w.size(); ++i) {
-      Work& x = w[i];
-      if (log.qsos[i].invalid || !x.has_time || x.mode == kModes ||
-          judged[i].verdict == Verdict::kOutsidePeriod)
-        continue;
-      const int32_t f =
-          tables[a].ClaimInPeriod(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
-      if (f < 0) {
-        x.takes_part = true;
-      } else if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band,
-                                      HostMode(x.mode), log.Field(f, JudgeField::kCall),
-                                      band, HostMode(w[f].mode))) {
-        judged[i].verdict = Verdict::kDupe;
-        judged[i].dupe_of = f;
-      }
-    }
-  });
-
-  // Exact pairs: B's QSO with A in the same mode within the window.
-  auto on_list = [&](std::string_view call) {
-    return options.stations && options.stations->count(std::string(call)) > 0;
-  };
-  std::vector<bool> log_on_list(logs.size());
-  for (int a = 0; a < n; ++a) log_on_list[a] = on_list(logs[a].call);
-  // What A copied from B: right unless the number differs, or a "PW" comes
-  // from a station the list does not name. The texts are read only when
-  // either exchange is odd (never on lines the check accepts).
-  auto copied = [&](int a, int i, int32_t rcvd, int b, int j, int32_t sent) {
-    if (!Same(
-            rcvd, sent, [&] { return logs[a].Field(i, JudgeField::kNrRcvd); },
-            [&] { return logs[b].Field(j, JudgeField::kNrSent); }))
-      return false;
-    return !(rcvd == kPwExchange && options.stations && !log_on_list[b]);
-  };
-  auto copied_right = [&](int a, int i, int b, int j) {
-    return copied(a, i, work[a][i].rcvd, b, j, work[b][j].sent);
-  };
-  // Each side finds the other by the same test, so every log is paired by
-  // its own thread and writes only its own entries.
-  ForEachLog(n, threads, [&](int a) {
-    for (int32_t i = 0; i < static_cast<int32_t>(work[a].size()); ++i) {
-      Work& x = work[a][i];
-      if (!x.takes_part) continue;
-      const int b = call_log[x.call_id];
-      if (b < 0 || b == a) continue;
-      // The partner's first line of the key, copied at the lookup, serves
-      // unless either side's first line of the key fell outside the period.
-      PartnerLine y = x.first_partner;
-      if (x.first_of_key && y.qso < 0) continue;
-      if (!x.first_of_key || !in_period(y.raw - offset[b])) {
-        const int32_t first_inside = tables[b].FirstInPeriod(KeyOf(log_call[a], x.mode));
-        if (first_inside < 0) continue;
-        y = work[b][first_inside].AsPartner(first_inside);
-      }
-      const int32_t j = y.qso;
-      QsoJudgement& qa = result.logs[a].qsos[i];
-      if (std::llabs(qa.minute - (y.raw - offset[b])) > options.window) continue;
-      x.paired = true;
-      qa.partner_log = b, qa.partner_qso = j, qa.partner_line = y.line;
-      // Judged now, while the partner's entry is at hand: what A copied, and
-      // (for --both-ways) what B copied.
-      x.copied_right = copied(a, i, x.rcvd, b, j, y.sent);
-      x.partner_copied_right = copied(b, j, y.rcvd, a, i, x.sent);
-    }
-  });
-
-  // Busted calls: an unpaired QSO of A with X, and an unpaired QSO with A in
-  // the same mode within the window in the log of a call close to X. Logs are
-  // found through their calls with one character deleted (or none): two calls
-  // one edit apart share such a text.
-  std::unordered_map<std::string, std::vector<int32_t>> by_deletion;
-  for (int a = 0; a < n; ++a) {
-    const std::string& call = logs[a].call;
-    by_deletion[call].push_back(a);
-    for (size_t k = 0; k < call.size(); ++k) {
-      std::string d = call;
-      d.erase(k, 1);
-      by_deletion[d].push_back(a);
-    }
-  }
-  // The logs close to each call of an unpaired QSO, found once per call.
-  std::vector<std::vector<int32_t>> near_logs(call_text.size());
-  std::vector<std::vector<int32_t>> log_unpaired(logs.size());
-  ForEachLog(n, threads, [&](int a) {
-    for (const Work& x : work[a])
-      if (x.takes_part && !x.paired) log_unpaired[a].push_back(x.call_id);
-  });
-  std::vector<int32_t> unpaired_calls;
-  {
-    std::vector<bool> seen(call_text.size(), false);
-    for (const std::vector<int32_t>& ids_of_log : log_unpaired)
-      for (int32_t id : ids_of_log)
-        if (!seen[id]) seen[id] = true, unpaired_calls.push_back(id);
-  }
-  std::vector<std::vector<int32_t>>().swap(log_unpaired);
-  ForEachLog(static_cast<int>(unpaired_calls.size()), threads, [&](int k) {
-    const int32_t id = unpaired_calls[static_cast<size_t>(k)];
-    std::vector<int32_t>& near = near_logs[id];
-    const std::string_view wrong = call_text[id];
-    auto add = [&](const std::string& text) {
-      auto it = by_deletion.find(text);
-      if (it != by_deletion.end())
-        near.insert(near.end(), it->second.begin(), it->second.end());
-    };
-    add(std::string(wrong));
-    for (size_t d = 0; d < wrong.size(); ++d) {
-      std::string deleted(wrong);
-      deleted.erase(d, 1);
-      add(deleted);
-    }
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-    near.erase(
-        std::remove_if(near.begin(), near.end(),
-                       [&](int32_t c) { return !IsCloseCall(logs[c].call, wrong); }),
-        near.end());
-  });
-  struct Candidate {
-    int64_t gap;
-    int32_t a, i, c, j;
-  };
-  std::vector<std::vector<Candidate>> log_candidates(logs.size());
-  ForEachLog(n, threads, [&](int a) {
-    for (int32_t i = 0; i < static_cast<int32_t>(work[a].size()); ++i) {
-      const Work& x = work[a][i];
-      if (!x.takes_part || x.paired) continue;
-      for (int32_t c : near_logs[x.call_id]) {
-        if (c == a) continue;
-        const int32_t j = tables[c].FirstInPeriod(KeyOf(log_call[a], x.mode));
-        if (j < 0 || work[c][j].paired) continue;
-        const int64_t gap =
-            std::llabs(result.logs[a].qsos[i].minute - result.logs[c].qsos[j].minute);
-        if (gap > options.window) continue;
-        log_candidates[a].push_back({gap, a, i, c, j});
-      }
-    }
-  });
-  std::vector<KeyTable>().swap(tables);
-  std::vector<Candidate> candidates;
-  for (auto& found : log_candidates)
-    candidates.insert(candidates.end(), found.begin(), found.end());
-  std::sort(
-      candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) {
-        return std::tie(l.gap, l.a, l.i, l.c, l.j) < std::tie(r.gap, r.a, r.i, r.c, r.j);
-      });
-  for (const Candidate& k : candidates) {
-    Work& x = work[k.a][k.i];
-    Work& y = work[k.c][k.j];
-    if (x.paired || y.paired) continue;
-    x.paired = y.paired = true;
-    QsoJudgement& qa = result.logs[k.a].qsos[k.i];
-    QsoJudgement& qc = result.logs[k.c].qsos[k.j];
-    qa.partner_log = k.c, qa.partner_qso = k.j, qa.partner_line = y.line;
-    qc.partner_log = k.a, qc.partner_qso = k.i, qc.partner_line = x.line;
-    y.copied_right = copied_right(k.c, k.j, k.a, k.i);
-    qa.verdict = Verdict::kBustedCall;
-    qc.logged_as_other = true;
-  }
-
-  // Verdicts of the QSOs that take part.
-  // Each log by its own thread: a line's verdict depends on its own entry
-  // only, never on the partner's verdict.
-  ForEachLog(n, threads, [&](int a) {
-    for (size_t i = 0; i < work[a].size(); ++i) {
-      const Work& x = work[a][i];
-      if (!x.takes_part) continue;
-      QsoJudgement& q = result.logs[a].qsos[i];
-      if (q.verdict == Verdict::kBustedCall) continue;
-      if (q.partner_log >= 0) {
-        const bool right = x.copied_right;
-        q.verdict = right ? Verdict::kOk : Verdict::kBustedExchange;
-        if (right && options.both_ways) {
-          // The partner busted the call exactly when its line names another.
-          const bool partner_right = !q.logged_as_other && x.partner_copied_right;
-          if (!partner_right) {
-            q.verdict =
-                q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
-            q.both_ways_denied = true;
-          }
-        }
-        continue;
-      }
-      const int b = call_log[x.call_id];
-      if (b >= 0) {
-        q.verdict = Verdict::kNil;
-        continue;
-      }
-      const std::string_view call = call_text[x.call_id];
-      q.other_logs = call_count[x.call_id] - 1;
-      if (x.rcvd == kPwExchange && options.stations) {
-        q.verdict = on_list(call) ? Verdict::kOk : Verdict::kBustedExchange;
-        continue;
-      }
-      q.verdict = q.other_logs >= options.min_logs ? Verdict::kOk : Verdict::kUnique;
-    }
-  });
-  // Points and totals.
-  ForEachLog(n, threads, [&](int a) {
-    LogJudgement& lj = result.logs[a];
-    for (size_t i = 0; i < lj.qsos.size(); ++i) {
-      QsoJudgement& q = lj.qsos[i];
-      const int points = rules::PointsFor(logs[a].Field(i, JudgeField::kNrRcvd));
-      switch (q.verdict) {
-        case Verdict::kOk:
-          q.points = points;
-          if (q.partner_log >= 0) ++lj.confirmed;
-          break;
-        case Verdict::kBustedCall:
-        case Verdict::kBustedExchange:
-        case Verdict::kNil:
-          q.points = -options.penalty * points;
-          break;
-        default:
-          q.points = 0;
-      }
-      if (q.points > 0)
-        lj.points += q.points;
-      else
-        lj.penalty += q.points;
-    }
-  });
-  return result;
+  return CrossCheck(logs, options).Run();
 }
 
 }  // namespace velkaro::robot

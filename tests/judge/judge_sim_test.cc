@@ -20,6 +20,7 @@
 #include "robot/judge_command.h"
 #include "robot/judge_engine.h"
 #include "robot/judge_report.h"
+#include "robot/judge_tables.h"
 #include "tests/sim/contest_sim.h"
 
 namespace velkaro::robot {
@@ -35,9 +36,12 @@ std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') cell += '"', ++i;
-      else if (c == '"') quoted = false;
-      else cell += c;
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+        cell += '"', ++i;
+      else if (c == '"')
+        quoted = false;
+      else
+        cell += c;
     } else if (c == '"') {
       quoted = was_quoted = true;
     } else if (c == ',') {
@@ -66,9 +70,9 @@ std::string ReadAll(const fs::path& path) {
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name)
-      : path_(fs::temp_directory_path() / ("velkaro-judge-" + name + "-" +
-                                           std::to_string(::testing::UnitTest::GetInstance()
-                                                              ->random_seed()))) {
+      : path_(fs::temp_directory_path() /
+              ("velkaro-judge-" + name + "-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()))) {
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -83,7 +87,8 @@ class ScratchDir {
 };
 
 constexpr std::array<const char*, kVerdictCount> kVerdicts = {
-    "ok", "unique", "busted-call", "busted-exchange", "nil", "dupe", "outside-period", "invalid"};
+    "ok",  "unique", "busted-call",    "busted-exchange",
+    "nil", "dupe",   "outside-period", "invalid"};
 
 struct Tally {
   std::map<std::string, long> truth, judged, right;
@@ -91,11 +96,13 @@ struct Tally {
 };
 
 // Simulates, judges through RunJudge and tallies qsos.csv against the truth.
-void JudgeSimulated(const sim::SimOptions& options, const std::string& name, Tally* tally) {
+void JudgeSimulated(const sim::SimOptions& options, const std::string& name,
+                    Tally* tally) {
   const sim::SimContest contest = sim::Simulate(options);
   ScratchDir dir(name);
   std::string error;
-  ASSERT_TRUE(sim::WriteContest(contest, dir / "logs", dir / "velkar.dat", &error)) << error;
+  ASSERT_TRUE(sim::WriteContest(contest, dir / "logs", dir / "velkar.dat", &error))
+      << error;
   JudgeCommandOptions command;
   command.log_dir = dir / "logs";
   command.out_dir = dir / "out";
@@ -115,7 +122,8 @@ void JudgeSimulated(const sim::SimOptions& options, const std::string& name, Tal
     ASSERT_NE(it, judged.end()) << t.log << ":" << t.line;
     ++tally->truth[t.verdict];
     ++tally->judged[it->second];
-    if (it->second == t.verdict) ++tally->right[t.verdict];
+    if (it->second == t.verdict)
+      ++tally->right[t.verdict];
     else if (++tally->shown <= 15)
       std::printf("  %s line %d: judged %s, injected %s\n", t.log.c_str(), t.line,
                   it->second.c_str(), t.verdict.c_str());
@@ -123,14 +131,16 @@ void JudgeSimulated(const sim::SimOptions& options, const std::string& name, Tal
 }
 
 void Report(const char* title, const Tally& tally) {
-  std::printf("%s\n%-16s %8s %8s %10s %8s\n", title, "verdict", "truth", "judged", "precision",
-              "recall");
+  std::printf("%s\n%-16s %8s %8s %10s %8s\n", title, "verdict", "truth", "judged",
+              "precision", "recall");
   for (const char* v : kVerdicts) {
     const long truth = tally.truth.count(v) ? tally.truth.at(v) : 0;
     const long judged = tally.judged.count(v) ? tally.judged.at(v) : 0;
     const long right = tally.right.count(v) ? tally.right.at(v) : 0;
-    const double precision = judged ? static_cast<double>(right) / static_cast<double>(judged) : 1;
-    const double recall = truth ? static_cast<double>(right) / static_cast<double>(truth) : 1;
+    const double precision =
+        judged ? static_cast<double>(right) / static_cast<double>(judged) : 1;
+    const double recall =
+        truth ? static_cast<double>(right) / static_cast<double>(truth) : 1;
     std::printf("%-16s %8ld %8ld %9.2f%% %7.2f%%\n", v, truth, judged, 100 * precision,
                 100 * recall);
     EXPECT_GT(truth, 0) << v << " never injected";
@@ -192,7 +202,8 @@ TEST(JudgeSim, SameFilesOnAnyNumberOfThreads) {
   options.qsos_per_log = 80;
   ScratchDir dir("threads");
   std::string error;
-  ASSERT_TRUE(sim::WriteContest(sim::Simulate(options), dir / "logs", dir / "velkar.dat", &error))
+  ASSERT_TRUE(
+      sim::WriteContest(sim::Simulate(options), dir / "logs", dir / "velkar.dat", &error))
       << error;
   std::map<std::string, std::string> one_thread;
   for (int threads : {1, 2, 3, 7}) {
@@ -234,6 +245,64 @@ TEST(InOrderWriter, PartsFinishedInReverseComeOutInOrder) {
   EXPECT_EQ(out.str(), "0;1;2;3;4;5;");
 }
 
+TEST(KeyTable, FirstsAndFirstsInsideThePeriod) {
+  KeyTable never_reset;
+  EXPECT_EQ(never_reset.First(7), -1);
+  EXPECT_EQ(never_reset.FirstInPeriod(7), -1);
+
+  // Full to its design load, so that probes run into each other and past the
+  // end of the slots.
+  constexpr int kKeys = 500;
+  KeyTable table;
+  table.Reset(kKeys);
+  for (int k = 0; k < kKeys; ++k) EXPECT_TRUE(table.AddFirst(KeyOf(k * 7, k % 3), k));
+  for (int k = 0; k < kKeys; ++k) {
+    EXPECT_FALSE(table.AddFirst(KeyOf(k * 7, k % 3), 1000 + k));  // a later line
+    ASSERT_EQ(table.First(KeyOf(k * 7, k % 3)), k);
+    EXPECT_EQ(table.FirstInPeriod(KeyOf(k * 7, k % 3)), -1);
+    EXPECT_EQ(table.First(KeyOf(k * 7 + 1, k % 3)), -1);  // a call never filed
+  }
+  for (int k = 0; k < kKeys; k += 2) {
+    EXPECT_EQ(table.ClaimInPeriod(KeyOf(k * 7, k % 3), 2000 + k), -1);
+    EXPECT_EQ(table.ClaimInPeriod(KeyOf(k * 7, k % 3), 3000 + k), 2000 + k);
+  }
+  for (int k = 0; k < kKeys; ++k)
+    EXPECT_EQ(table.FirstInPeriod(KeyOf(k * 7, k % 3)), k % 2 == 0 ? 2000 + k : -1);
+
+  // Small tables, each filled to its design load: among them, probes that
+  // run past the last slot and on from the first.
+  for (int keys = 0; keys < 64; ++keys) {
+    KeyTable small;
+    small.Reset(static_cast<size_t>(keys));
+    for (int k = 0; k < keys; ++k) ASSERT_TRUE(small.AddFirst(KeyOf(k, 1), k)) << keys;
+    for (int k = 0; k < keys; ++k) ASSERT_EQ(small.First(KeyOf(k, 1)), k) << keys;
+    EXPECT_EQ(small.First(KeyOf(keys, 1)), -1) << keys;
+  }
+}
+
+TEST(CallNumbers, EachTextOnceInOrderOfFirstSight) {
+  CallNumbers numbers;
+  std::vector<std::string> texts;  // kept: the table holds views of them
+  texts.reserve(5000);
+  for (int k = 0; k < 2000; ++k) texts.push_back("R" + std::to_string(k) + "AB");
+  // Long texts that differ only after their twentieth byte, and a prefix.
+  texts.push_back("UA3VLK/P/SOMEWHERE/FAR/1");
+  texts.push_back("UA3VLK/P/SOMEWHERE/FAR/2");
+  texts.push_back("R1A");
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const auto [id, added] = numbers.Intern(texts[k]);
+    EXPECT_TRUE(added) << texts[k];
+    EXPECT_EQ(id, static_cast<int32_t>(k));
+  }
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string copy = texts[k];  // another buffer, same text
+    const auto [id, added] = numbers.Intern(copy);
+    EXPECT_FALSE(added) << copy;
+    EXPECT_EQ(id, static_cast<int32_t>(k));
+    EXPECT_EQ(numbers.texts()[k], texts[k]);
+  }
+}
+
 TEST(ContestSim, SameSeedSameContest) {
   sim::SimOptions options;
   options.stations = 40;
@@ -253,11 +322,11 @@ TEST(JudgeEngine, CloseCalls) {
     bool close;
   };
   const Case cases[] = {
-      {"R3AB", "R3AC", true},    {"R3AB", "R3ABC", true},  {"R3AB", "R3B", true},
-      {"R3AB", "R3BA", true},    {"R3AB", "3RAB", true},   {"R3AB", "R3AB", false},
-      {"R3AB", "R4AC", false},   {"R3AB", "R3ABCD", false}, {"R3AB", "RA3B", true},
+      {"R3AB", "R3AC", true},     {"R3AB", "R3ABC", true},    {"R3AB", "R3B", true},
+      {"R3AB", "R3BA", true},     {"R3AB", "3RAB", true},     {"R3AB", "R3AB", false},
+      {"R3AB", "R4AC", false},    {"R3AB", "R3ABCD", false},  {"R3AB", "RA3B", true},
       {"UA3VLK", "UA3VKL", true}, {"UA3VLK", "UA3LVK", true}, {"UA3VLK", "UA3KLV", false},
-      {"R3AB", "XR3AB", true},   {"R3AB", "R3BAX", false},
+      {"R3AB", "XR3AB", true},    {"R3AB", "R3BAX", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsCloseCall(c.a, c.b), c.close) << c.a << " " << c.b;
