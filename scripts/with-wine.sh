@@ -11,19 +11,28 @@
 #    that locale exists);
 #  - an Xvfb of its own on a free display.
 #
-# Usage: with-wine.sh [--state DIR] [--timeout SECONDS] COMMAND [ARGS...]
+# Usage: with-wine.sh [--state DIR] [--timeout SECONDS] [--wine-teardown-retries N]
+#                     COMMAND [ARGS...]
 #   DIR defaults to build/wine below the current directory. A COMMAND ending
 #   in .exe is started with wine; anything else is run as it stands, inside
 #   the same environment (e.g. "wine reg query ..."). The command is killed
 #   after SECONDS (default 240). Runs are serialised on a lock in DIR.
+#   N (default 0): when a program that calls ExitProcess while other threads
+#   are inside Wine's server calls ends in a crash of Wine itself (a
+#   segmentation fault of the Unix process, or Wine's own "wine client
+#   error: ... Bad file descriptor"; Wine's teardown racing those threads,
+#   seen on a busy machine), run it again, at most N times. A hang (the time
+#   limit) or any other failure is never run again.
 set -euo pipefail
 
 state="$PWD/build/wine"
 limit=240
+teardown_retries=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --state) state="$2"; shift 2 ;;
     --timeout) limit="$2"; shift 2 ;;
+    --wine-teardown-retries) teardown_retries="$2"; shift 2 ;;
     --) shift; break ;;
     *) break ;;
   esac
@@ -94,10 +103,36 @@ if [[ ! -e "$state/prefix.ready" ]]; then
   touch "$state/prefix.ready"
 fi
 
+run_once() {
+  if [[ "$1" == *.exe || "$1" == *.EXE ]]; then
+    in_locale timeout -k 5 "$limit" wine "$@"
+  else
+    in_locale timeout -k 5 "$limit" "$@"
+  fi
+}
+
 status=0
-if [[ "$1" == *.exe || "$1" == *.EXE ]]; then
-  in_locale timeout -k 5 "$limit" wine "$@" || status=$?
-else
-  in_locale timeout -k 5 "$limit" "$@" || status=$?
+if [[ "$teardown_retries" -eq 0 ]]; then
+  run_once "$@" || status=$?
+  exit "$status"
 fi
+output="$state/output.txt"
+for ((attempt = 0; ; ++attempt)); do
+  status=0
+  run_once "$@" >"$output" 2>&1 || status=$?
+  cat "$output"
+  # 139: a segmentation fault of Wine's Unix process (a crash in Windows
+  # code ends with its exception code instead). 124 and 137: the time
+  # limit, a hang; never run again.
+  if [[ "$attempt" -lt "$teardown_retries" ]] &&
+     { [[ "$status" -eq 139 ]] ||
+       { [[ "$status" -ne 0 && "$status" -ne 124 && "$status" -ne 137 ]] &&
+         grep -q "wine client error:.*Bad file descriptor" "$output"; }; }; then
+    echo "with-wine.sh: Wine crashed in its own teardown; running again" >&2
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w >/dev/null 2>&1 || true
+    continue
+  fi
+  break
+done
 exit "$status"
