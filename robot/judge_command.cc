@@ -78,7 +78,10 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
   judge.clock_fix = !options.no_clock_fix;
   judge.both_ways = options.both_ways;
   CheckOptions check;
-  check.warnings = false;  // a line the check warns about is judged all the same
+  // A line the check warns about is judged all the same, and the judge finds
+  // duplicates itself.
+  check.warnings = false;
+  check.counts = false;
   if (!options.period.empty()) {
     const auto period = ParsePeriod(options.period);
     if (!period) {

@@ -1,6 +1,6 @@
 // The cross-check runs in passes over all logs, each log by one thread at a
 // time: call numbering, the period, the clock offsets, duplicates, exact
-// pairing, pairing across busted calls, then verdicts and points. Each log
+// pairing, pairing across busted calls, then verdicts with points. Each log
 // files its QSOs in a hash table by (worked call, mode); since only the first
 // QSO of a call and mode takes part in matching, each key names at most one
 // QSO. A QSO's partner line is looked up once and what the pairing needs of
@@ -162,7 +162,6 @@ class CrossCheck {
     PairExactly();
     PairBustedCalls();
     GiveVerdicts();
-    CountPoints();
     return std::move(result_);
   }
 
@@ -567,71 +566,61 @@ class CrossCheck {
     }
   }
 
-  // Verdicts of the QSOs that take part. Each log by its own thread: a line's
-  // verdict depends on its own entry only, never on the partner's verdict.
+  // Verdicts of the QSOs that take part, then every line's points and the
+  // log's totals. Each log by its own thread: a line's verdict depends on its
+  // own entry only, never on the partner's verdict.
   void GiveVerdicts() {
-    const std::vector<std::string_view>& call_text = ids_.texts();
-    ForEachLog(n_, threads_, [&](int a) {
-      for (size_t i = 0; i < work_[a].size(); ++i) {
-        const Work& x = work_[a][i];
-        if (!x.takes_part) continue;
-        QsoJudgement& q = result_.logs[a].qsos[i];
-        if (q.verdict == Verdict::kBustedCall) continue;
-        if (q.partner_log >= 0) {
-          const bool right = x.copied_right;
-          q.verdict = right ? Verdict::kOk : Verdict::kBustedExchange;
-          if (right && options_.both_ways) {
-            // The partner busted the call exactly when its line names another.
-            const bool partner_right = !q.logged_as_other && x.partner_copied_right;
-            if (!partner_right) {
-              q.verdict =
-                  q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
-              q.both_ways_denied = true;
-            }
-          }
-          continue;
-        }
-        if (call_log_[x.call_id] >= 0) {
-          q.verdict = Verdict::kNil;
-          continue;
-        }
-        q.other_logs = call_count_[x.call_id] - 1;
-        if (x.rcvd == kPwExchange && options_.stations) {
-          q.verdict =
-              OnList(call_text[x.call_id]) ? Verdict::kOk : Verdict::kBustedExchange;
-          continue;
-        }
-        q.verdict = q.other_logs >= options_.min_logs ? Verdict::kOk : Verdict::kUnique;
-      }
-    });
-  }
-
-  // Points and totals.
-  void CountPoints() {
     ForEachLog(n_, threads_, [&](int a) {
       LogJudgement& lj = result_.logs[a];
       for (size_t i = 0; i < lj.qsos.size(); ++i) {
         QsoJudgement& q = lj.qsos[i];
-        const int points = rules::PointsFor(logs_[a].Field(i, JudgeField::kNrRcvd));
-        switch (q.verdict) {
-          case Verdict::kOk:
-            q.points = points;
-            if (q.partner_log >= 0) ++lj.confirmed;
-            break;
-          case Verdict::kBustedCall:
-          case Verdict::kBustedExchange:
-          case Verdict::kNil:
-            q.points = -options_.penalty * points;
-            break;
-          default:
-            q.points = 0;
-        }
+        if (work_[a][i].takes_part) q.verdict = VerdictOf(work_[a][i], q);
+        q.points = PointsOf(a, i, q.verdict);
         if (q.points > 0)
           lj.points += q.points;
         else
           lj.penalty += q.points;
+        if (q.verdict == Verdict::kOk && q.partner_log >= 0) ++lj.confirmed;
       }
     });
+  }
+
+  // The verdict of a QSO that takes part, from its pairing.
+  Verdict VerdictOf(const Work& x, QsoJudgement& q) const {
+    if (q.verdict == Verdict::kBustedCall) return q.verdict;
+    if (q.partner_log >= 0) {
+      if (!x.copied_right) return Verdict::kBustedExchange;
+      if (options_.both_ways) {
+        // The partner busted the call exactly when its line names another.
+        const bool partner_right = !q.logged_as_other && x.partner_copied_right;
+        if (!partner_right) {
+          q.both_ways_denied = true;
+          return q.logged_as_other ? Verdict::kBustedCall : Verdict::kBustedExchange;
+        }
+      }
+      return Verdict::kOk;
+    }
+    if (call_log_[x.call_id] >= 0) return Verdict::kNil;
+    q.other_logs = call_count_[x.call_id] - 1;
+    if (x.rcvd == kPwExchange && options_.stations)
+      return OnList(ids_.texts()[x.call_id]) ? Verdict::kOk : Verdict::kBustedExchange;
+    return q.other_logs >= options_.min_logs ? Verdict::kOk : Verdict::kUnique;
+  }
+
+  // What QSO i of log a counts with its verdict: the rule book's points when
+  // it is ok, the penalty's share of them when busted or not in the log.
+  int PointsOf(int a, size_t i, Verdict verdict) const {
+    switch (verdict) {
+      case Verdict::kOk:
+        return rules::PointsFor(logs_[a].Field(i, JudgeField::kNrRcvd));
+      case Verdict::kBustedCall:
+      case Verdict::kBustedExchange:
+      case Verdict::kNil:
+        return -options_.penalty *
+               rules::PointsFor(logs_[a].Field(i, JudgeField::kNrRcvd));
+      default:
+        return 0;
+    }
   }
 
   const std::vector<JudgeLog>& logs_;

@@ -16,10 +16,18 @@ namespace {
 constexpr const char* kModeNames[] = {"CW", "SSB", "RTTY"};
 constexpr const char* kModeColours[] = {"#1f77b4", "#d62728", "#2ca02c"};
 
-int ModeOf(std::string_view code) {
-  if (code == "CW" || code == "cw") return 0;
-  if (code == "PH" || code == "ph") return 1;
-  if (code == "RY" || code == "ry") return 2;
+// The chart's column of a contest mode, in kModeNames order; -1 for none.
+int ModeColumn(rules::ContestMode mode) {
+  switch (mode) {
+    case rules::ContestMode::kCw:
+      return 0;
+    case rules::ContestMode::kSsb:
+      return 1;
+    case rules::ContestMode::kRtty:
+      return 2;
+    case rules::ContestMode::kNone:
+      break;
+  }
   return -1;
 }
 
@@ -41,7 +49,7 @@ std::string HourChart(const JudgedContest& contest) {
     for (size_t i = 0; i < log.qsos.size(); ++i) {
       const QsoJudgement& q = judged[i];
       if (q.verdict == Verdict::kInvalid || q.verdict == Verdict::kOutsidePeriod) continue;
-      const int mode = ModeOf(log.Field(i, JudgeField::kMode));
+      const int mode = ModeColumn(log.qsos[i].mode);
       const int64_t hour = (q.minute - start) / 60;
       if (mode < 0 || hour < 0 || hour >= hours) continue;
       ++counts[static_cast<size_t>(hour)][static_cast<size_t>(mode)];

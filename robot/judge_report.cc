@@ -304,9 +304,11 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last,
     if (calls[b].empty()) calls[b] = CsvText(logs[b].call);
     return calls[b];
   };
-  // Each line is written in place into room for its longest form, then
-  // appended (growing `out` by resizing would clear the room each time).
-  std::string room_text(1024, '\0');
+  // Each row is written in place into room for its longest form at the end
+  // of `out`, which grows a block at a time (by resizing, which clears the
+  // room, so not row by row).
+  constexpr size_t kBlock = 1 << 16;
+  size_t used = out->size();
   for (size_t a = first; a < last; ++a) {
     const JudgeLog& log = logs[a];
     const std::string& call = quoted_call(a);
@@ -327,8 +329,8 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last,
         texts += line.length[f];
       }
       const size_t room = call.size() + 2 * texts + 160;
-      if (room > room_text.size()) room_text.resize(room);
-      char* const begin = room_text.data();
+      if (out->size() - used < room) out->resize(used + std::max(room, kBlock));
+      char* const begin = out->data() + used;
       char* p = begin;
       p = Put(p, call);
       *p++ = ',';
@@ -380,9 +382,10 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last,
       p = PutNumber(p, q.points);
       *p++ = '\r';
       *p++ = '\n';
-      out->append(begin, static_cast<size_t>(p - begin));
+      used += static_cast<size_t>(p - begin);
     }
   }
+  out->resize(used);
 }
 
 std::string UbnReport(const JudgedContest& contest, size_t a) {
@@ -428,24 +431,30 @@ std::string UbnReport(const JudgedContest& contest, size_t a) {
       {Verdict::kOutsidePeriod, "Outside the contest period"},
       {Verdict::kInvalid, "Invalid lines"},
   };
+  // The QSOs that did not count, by verdict, in line order: one pass over
+  // the log, which may hold thousands of lines.
+  std::vector<size_t> members[kVerdictCount];
+  for (size_t i = 0; i < log.qsos.size(); ++i) {
+    const Verdict verdict = judged.qsos[i].verdict;
+    if (verdict != Verdict::kOk) members[static_cast<int>(verdict)].push_back(i);
+  }
   for (const Group& group : kGroups) {
-    std::string rows;
-    int count = 0;
-    for (size_t i = 0; i < log.qsos.size(); ++i) {
-      if (judged.qsos[i].verdict != group.verdict) continue;
-      ++count;
-      rows += "  line " + std::to_string(log.qsos[i].line) + ": " +
-              std::string(log.Field(i, JudgeField::kTime)) + " " +
-              std::string(log.Field(i, JudgeField::kMode)) + " " +
-              std::string(log.Field(i, JudgeField::kCall)) + " " +
-              std::string(log.Field(i, JudgeField::kNrRcvd)) + ": " +
-              contest.Evidence(a, i);
+    const std::vector<size_t>& lines = members[static_cast<int>(group.verdict)];
+    out += "\r\n";
+    out += group.title;
+    out += ": " + std::to_string(lines.size()) + "\r\n";
+    for (size_t i : lines) {
+      out += "  line " + std::to_string(log.qsos[i].line) + ": ";
+      for (JudgeField field : {JudgeField::kTime, JudgeField::kMode, JudgeField::kCall}) {
+        out += log.Field(i, field);
+        out += ' ';
+      }
+      out += log.Field(i, JudgeField::kNrRcvd);
+      out += ": " + contest.Evidence(a, i);
       if (judged.qsos[i].points < 0)
-        rows += " (" + std::to_string(judged.qsos[i].points) + ")";
-      rows += "\r\n";
+        out += " (" + std::to_string(judged.qsos[i].points) + ")";
+      out += "\r\n";
     }
-    out +=
-        "\r\n" + std::string(group.title) + ": " + std::to_string(count) + "\r\n" + rows;
   }
 
   const auto& miscopied = contest.MiscopiedBy(a);

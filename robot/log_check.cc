@@ -436,6 +436,13 @@ void CheckClaimedScore(const CabrilloLogView& log, int plugin_score, Findings& f
   }
 }
 
+// The findings in line order, those of one line in the order found.
+LogCheck Sorted(LogCheck check) {
+  std::stable_sort(check.findings.begin(), check.findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return check;
+}
+
 }  // namespace
 
 Minutes MinutesOf(std::string_view date, std::string_view time) {
@@ -557,6 +564,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     verdict.valid = CheckFields(qso, day != kNoTime, real_time, verdict, found);
   }
   check.period = options.period ? *options.period : BusiestDay(check.qsos);
+  if (!warn && !options.counts) return Sorted(std::move(check));
 
   std::optional<std::string> own_call;
   if (const CabrilloLineView* callsign = FindTag(log, "CALLSIGN")) {
@@ -623,6 +631,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
         }
       }
     }
+    if (!options.counts) continue;
     // The plug-in's count: every line it would have taken (an exchange both
     // ways, a contest mode, the contest band) scores by the points rule, and
     // a repeat of an earlier taken line scores nothing. A valid line is one
@@ -655,11 +664,8 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     }
   }
 
-  CheckClaimedScore(log, check.plugin_score, found);
-
-  std::stable_sort(check.findings.begin(), check.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  return check;
+  if (options.counts) CheckClaimedScore(log, check.plugin_score, found);
+  return Sorted(std::move(check));
 }
 
 }  // namespace velkaro::robot

@@ -91,6 +91,9 @@ struct CheckOptions {
   // False: errors only, no warnings found or counted (the judge acts on
   // errors alone, and a log may hold a warning on every line).
   bool warnings = true;
+  // False: no duplicates, points or plug-in score, nor the warnings about
+  // them (the judge finds its own duplicates).
+  bool counts = true;
 };
 
 struct LogCheck {

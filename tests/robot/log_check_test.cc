@@ -318,6 +318,22 @@ TEST(LogCheckTest, ErrorsOnlyKeepsErrorsAndVerdicts) {
     EXPECT_EQ(lean.qsos[i].dupe_of, full.qsos[i].dupe_of);
     EXPECT_EQ(lean.qsos[i].points, full.qsos[i].points);
   }
+
+  // Without the counts too: still the same errors, and each line's validity,
+  // time and mode.
+  CheckOptions lines_only = errors_only;
+  lines_only.counts = false;
+  const LogCheck leanest = CheckLog(log, lines_only);
+  std::vector<std::pair<int, std::string>> leanest_errors;
+  for (const Finding& f : leanest.findings) leanest_errors.emplace_back(f.line, f.text);
+  EXPECT_EQ(leanest_errors, full_errors);
+  ASSERT_EQ(leanest.qsos.size(), full.qsos.size());
+  for (size_t i = 0; i < full.qsos.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(leanest.qsos[i].valid, full.qsos[i].valid);
+    EXPECT_EQ(leanest.qsos[i].time, full.qsos[i].time);
+    EXPECT_EQ(leanest.qsos[i].mode, full.qsos[i].mode);
+  }
 }
 
 // A line with an error does not make a later line with the same call a
