@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "robot/short_copy.h"
+
 namespace velkaro::robot {
 
 std::string_view VerdictName(Verdict verdict) {
@@ -35,18 +37,22 @@ void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCoun
   q.minute = minute;
   q.mode = mode;
   q.line = line;
-  q.text = static_cast<uint32_t>(texts.empty() ? 0 : texts.size() - kTextSlack);
+  q.text = static_cast<uint32_t>(text_used);
   q.invalid = invalid;
   size_t total = 0;
   for (int i = 0; i < kJudgeFieldCount; ++i) {
     q.length[i] = static_cast<uint16_t>(std::min<size_t>(fields[i].size(), 65535));
     total += q.length[i];
   }
-  // One resize and a copy per field: a log's lines pass through here.
-  texts.resize(q.text + total + kTextSlack);
+  // A copy per field, and now and then a resize (which clears the new
+  // bytes): a log's lines pass through here, and its reader reserves room
+  // for them all.
+  text_used += total;
+  if (texts.size() < text_used + kTextSlack)
+    texts.resize(std::max(text_used + kTextSlack, texts.capacity()));
   char* at = texts.data() + q.text;
   for (int i = 0; i < kJudgeFieldCount; ++i) {
-    if (q.length[i] > 0) std::memcpy(at, fields[i].data(), q.length[i]);  // data() may be null
+    CopyShort(at, fields[i].data(), q.length[i]);  // data() may be null when empty
     at += q.length[i];
   }
   qsos.push_back(q);

@@ -66,9 +66,11 @@ struct JudgeLog {
   std::string name;
   std::string club;
   std::optional<long long> claimed;  // CLAIMED-SCORE:, when it is an integer
-  // The QSO lines' fields back to back, then kTextSlack spare bytes, so
-  // that a short field can be copied in one 16-byte block.
+  // The QSO lines' fields back to back (the first `text_used` bytes), then
+  // at least kTextSlack spare bytes, so that a short field can be copied in
+  // one 16-byte block.
   std::string texts;
+  size_t text_used = 0;
   static constexpr size_t kTextSlack = 16;
   std::vector<JudgeQso> qsos;
 

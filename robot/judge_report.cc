@@ -18,6 +18,7 @@
 
 #include "robot/in_order_writer.h"
 #include "robot/log_check.h"
+#include "robot/short_copy.h"
 
 namespace velkaro::robot {
 namespace {
@@ -251,7 +252,7 @@ namespace {
 // `text` with its quotes doubled, written at `p`; returns the end.
 char* PutQuotedInner(char* p, std::string_view text) {
   if (text.find('"') == std::string_view::npos) {
-    std::memcpy(p, text.data(), text.size());
+    CopyShort(p, text.data(), text.size());
     return p + text.size();
   }
   for (char c : text) {
@@ -284,7 +285,7 @@ char* PutCsvCell(char* p, std::string_view date, std::string_view time) {
 }
 
 char* Put(char* p, std::string_view text) {
-  std::memcpy(p, text.data(), text.size());
+  CopyShort(p, text.data(), text.size());
   return p + text.size();
 }
 

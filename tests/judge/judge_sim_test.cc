@@ -21,6 +21,7 @@
 #include "robot/judge_engine.h"
 #include "robot/judge_report.h"
 #include "robot/judge_tables.h"
+#include "robot/short_copy.h"
 #include "tests/sim/contest_sim.h"
 
 namespace velkaro::robot {
@@ -301,6 +302,19 @@ TEST(CallNumbers, EachTextOnceInOrderOfFirstSight) {
     EXPECT_EQ(id, static_cast<int32_t>(k));
     EXPECT_EQ(numbers.texts()[k], texts[k]);
   }
+}
+
+// Every length from none to past the word sizes: exactly the bytes asked
+// for arrive, and the guard bytes on both sides stay as they were.
+TEST(ShortCopy, CopiesExactlyTheBytesAskedFor) {
+  std::string from(40, '\0');
+  for (size_t k = 0; k < from.size(); ++k) from[k] = static_cast<char>('a' + k % 26);
+  for (size_t n = 0; n <= 33; ++n) {
+    std::string to(n + 16, '#');
+    CopyShort(to.data() + 8, from.data() + 3, n);
+    EXPECT_EQ(to, std::string(8, '#') + from.substr(3, n) + std::string(8, '#')) << n;
+  }
+  CopyShort(nullptr, nullptr, 0);  // an empty field's view may hold no pointer
 }
 
 TEST(ContestSim, SameSeedSameContest) {
