@@ -94,30 +94,33 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
   std::unordered_map<int, const std::string*> problem;
   for (const Finding& f : check.findings)
     if (f.severity == Severity::kError) problem.emplace(f.line, &f.text);
+  auto valid = [&](size_t i) { return i < check.qsos.size() && check.qsos[i].valid; };
+  // Why QSO i is not valid; empty when it is.
+  auto reason_of = [&](size_t i) -> std::string_view {
+    if (valid(i)) return {};
+    auto it = problem.find(log.qsos[i].line);
+    return it != problem.end() ? std::string_view(*it->second) : "refused by the check";
+  };
+  // Room for every field, so that the texts are allocated once.
   size_t bytes = 0;
-  for (const auto& q : log.qsos)
+  for (size_t i = 0; i < log.qsos.size(); ++i) {
+    const auto& q = log.qsos[i];
     bytes += q.date.size() + q.time.size() + q.mode.size() + q.freq.size() +
-             q.nr_sent.size() + q.call.size() + q.nr_rcvd.size();
+             q.nr_sent.size() + q.call.size() + q.nr_rcvd.size() + reason_of(i).size();
+  }
   out.texts.reserve(bytes + JudgeLog::kTextSlack);
   out.qsos.reserve(log.qsos.size());
   std::string call;
   for (size_t i = 0; i < log.qsos.size(); ++i) {
     const auto& q = log.qsos[i];
-    const bool valid = i < check.qsos.size() && check.qsos[i].valid;
     // Calls are compared in upper case, as other loggers may write "r3ab".
     call = q.call;
     for (char& c : call)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    std::string_view reason;
-    if (!valid) {
-      auto it = problem.find(q.line);
-      reason =
-          it != problem.end() ? std::string_view(*it->second) : "refused by the check";
-    }
     const std::string_view fields[kJudgeFieldCount] = {
-        q.date, q.time, q.mode, q.freq, q.nr_sent, call, q.nr_rcvd, reason};
+        q.date, q.time, q.mode, q.freq, q.nr_sent, call, q.nr_rcvd, reason_of(i)};
     const QsoVerdict* read = i < check.qsos.size() ? &check.qsos[i] : nullptr;
-    out.AddQso(q.line, fields, !valid, read ? read->time : kNoTime,
+    out.AddQso(q.line, fields, !valid(i), read ? read->time : kNoTime,
                read ? read->mode : rules::ContestMode::kNone);
   }
   return out;
