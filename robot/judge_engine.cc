@@ -93,6 +93,7 @@ struct Work {
   bool paired = false;
   bool copied_right = false;          // paired, and the partner's sent number copied
   bool partner_copied_right = false;  // paired exactly, and the partner copied ours
+  int8_t points = 0;  // the rule book's points for the exchange received (valid lines)
 
   PartnerLine AsPartner(int32_t index) const {
     return PartnerLine{index, sent, rcvd, line, raw};
@@ -184,7 +185,6 @@ class CrossCheck {
       WorkerCalls& calls = worker_calls_[static_cast<size_t>(worker)];
       log_worker_[a] = worker;
       // Allocated here, so that both threads share the first touch of pages.
-      result_.logs[a].qsos.resize(log.qsos.size());
       auto& w = work_[a];
       w.resize(log.qsos.size());
       auto& days = log_days_[a];
@@ -200,7 +200,9 @@ class CrossCheck {
         // The check has read the mode and the time.
         x.mode = static_cast<int8_t>(q.mode);
         x.sent = ExchangeCode(log.Field(q, JudgeField::kNrSent));
-        x.rcvd = ExchangeCode(log.Field(q, JudgeField::kNrRcvd));
+        const std::string_view rcvd = log.Field(q, JudgeField::kNrRcvd);
+        x.rcvd = ExchangeCode(rcvd);
+        x.points = static_cast<int8_t>(rules::PointsFor(rcvd));
         x.has_time = q.minute != kNoTime;
         x.raw = x.has_time ? q.minute : 0;
         if (!x.has_time) continue;
@@ -386,6 +388,8 @@ class CrossCheck {
       const JudgeLog& log = logs_[a];
       auto& w = work_[a];
       auto& judged = result_.logs[a].qsos;
+      // Allocated here and written at once, while its memory is at hand.
+      judged.resize(w.size());
       for (size_t i = 0; i < w.size(); ++i) {
         Work& x = w[i];
         QsoJudgement& j = judged[i];
@@ -574,8 +578,9 @@ class CrossCheck {
       LogJudgement& lj = result_.logs[a];
       for (size_t i = 0; i < lj.qsos.size(); ++i) {
         QsoJudgement& q = lj.qsos[i];
-        if (work_[a][i].takes_part) q.verdict = VerdictOf(work_[a][i], q);
-        q.points = PointsOf(a, i, q.verdict);
+        const Work& x = work_[a][i];
+        if (x.takes_part) q.verdict = VerdictOf(x, q);
+        q.points = PointsOf(x, q.verdict);
         if (q.points > 0)
           lj.points += q.points;
         else
@@ -607,17 +612,16 @@ class CrossCheck {
     return q.other_logs >= options_.min_logs ? Verdict::kOk : Verdict::kUnique;
   }
 
-  // What QSO i of log a counts with its verdict: the rule book's points when
-  // it is ok, the penalty's share of them when busted or not in the log.
-  int PointsOf(int a, size_t i, Verdict verdict) const {
+  // What a QSO counts with its verdict: the rule book's points when it is
+  // ok, the penalty's share of them when busted or not in the log.
+  int PointsOf(const Work& x, Verdict verdict) const {
     switch (verdict) {
       case Verdict::kOk:
-        return rules::PointsFor(logs_[a].Field(i, JudgeField::kNrRcvd));
+        return x.points;
       case Verdict::kBustedCall:
       case Verdict::kBustedExchange:
       case Verdict::kNil:
-        return -options_.penalty *
-               rules::PointsFor(logs_[a].Field(i, JudgeField::kNrRcvd));
+        return -options_.penalty * x.points;
       default:
         return 0;
     }
