@@ -590,7 +590,9 @@ class CrossCheck {
     });
   }
 
-  // The verdict of a QSO that takes part, from its pairing.
+  // The verdict of a QSO that takes part, from its pairing; also notes in
+  // `q` a credit denied for the partner's error, and for a call without a
+  // log, in how many other logs it appears.
   Verdict VerdictOf(const Work& x, QsoJudgement& q) const {
     if (q.verdict == Verdict::kBustedCall) return q.verdict;
     if (q.partner_log >= 0) {
