@@ -110,13 +110,17 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
   }
   out.texts.reserve(bytes + JudgeLog::kTextSlack);
   out.qsos.reserve(log.qsos.size());
-  std::string call;
+  std::string upper;
   for (size_t i = 0; i < log.qsos.size(); ++i) {
     const auto& q = log.qsos[i];
-    // Calls are compared in upper case, as other loggers may write "r3ab".
-    call = q.call;
-    for (char& c : call)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // Calls are compared in upper case, as other loggers may write "r3ab";
+    // most are written so, and need no copy.
+    std::string_view call = q.call;
+    if (std::any_of(call.begin(), call.end(),
+                    [](char c) { return c >= 'a' && c <= 'z'; })) {
+      upper = AsciiUpperCase(call);
+      call = upper;
+    }
     const std::string_view fields[kJudgeFieldCount] = {
         q.date, q.time, q.mode, q.freq, q.nr_sent, call, q.nr_rcvd, reason_of(i)};
     const QsoVerdict* read = i < check.qsos.size() ? &check.qsos[i] : nullptr;
