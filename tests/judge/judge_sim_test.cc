@@ -19,6 +19,7 @@
 #include "robot/in_order_writer.h"
 #include "robot/judge_command.h"
 #include "robot/judge_engine.h"
+#include "robot/judge_load.h"
 #include "robot/judge_report.h"
 #include "robot/judge_tables.h"
 #include "robot/short_copy.h"
@@ -346,6 +347,26 @@ TEST(JudgeEngine, CloseCalls) {
     EXPECT_EQ(IsCloseCall(c.a, c.b), c.close) << c.a << " " << c.b;
     EXPECT_EQ(IsCloseCall(c.b, c.a), c.close) << c.b << " " << c.a;
   }
+}
+
+// The hour chart counts a QSO by the mode the check read, whatever the case
+// of its mode code ("Cw" is CW to the check).
+TEST(JudgeReport, HourChartCountsEveryModeCodeTheCheckAccepts) {
+  auto log_of = [](const std::string& call, const std::string& other,
+                   const std::string& mode) {
+    const std::string text = "START-OF-LOG: 3.0\r\nCALLSIGN: " + call + "\r\nQSO: 7012 " +
+                             mode + " 2025-05-25 0502 " + call + " 599 001 " + other +
+                             " 599 001\r\nEND-OF-LOG:\r\n";
+    const CabrilloLog read = ReadCabrillo(text);
+    return ToJudgeLog(call + ".cbr", read, CheckLog(read, {}));
+  };
+  const std::vector<JudgeLog> logs = {log_of("R1AA", "R2BB", "Cw"),
+                                      log_of("R2BB", "R1AA", "CW")};
+  ASSERT_FALSE(logs[0].qsos[0].invalid);
+  const JudgeOptions options;
+  const Judgement judgement = Judge(logs, options);
+  const std::string page = ResultsHtml(JudgedContest(logs, judgement, options));
+  EXPECT_NE(page.find(">5:00 CW: 2<"), std::string::npos) << page;
 }
 
 TEST(JudgeReport, CsvCellsKeepTheirColumnsAndNeverReadAsFormulas) {
