@@ -436,13 +436,6 @@ void CheckClaimedScore(const CabrilloLogView& log, int plugin_score, Findings& f
   }
 }
 
-// The findings in line order, those of one line in the order found.
-LogCheck Sorted(LogCheck check) {
-  std::stable_sort(check.findings.begin(), check.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  return check;
-}
-
 }  // namespace
 
 Minutes MinutesOf(std::string_view date, std::string_view time) {
@@ -564,7 +557,6 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
     verdict.valid = CheckFields(qso, day != kNoTime, real_time, verdict, found);
   }
   check.period = options.period ? *options.period : BusiestDay(check.qsos);
-  if (!warn && !options.counts) return Sorted(std::move(check));
 
   std::optional<std::string> own_call;
   if (const CabrilloLineView* callsign = FindTag(log, "CALLSIGN")) {
@@ -574,7 +566,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   // Windows runtime runs thread_local destructors after the thread's storage
   // is gone, which corrupts the heap when a worker thread ends.
   ContactIndex contacts;
-  contacts.Reset(log.qsos.size());
+  if (options.counts) contacts.Reset(log.qsos.size());
   Minutes previous_time = kNoTime;
   int previous_time_line = 0;
   int previous_number = -1;
@@ -665,7 +657,10 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   }
 
   if (options.counts) CheckClaimedScore(log, check.plugin_score, found);
-  return Sorted(std::move(check));
+
+  std::stable_sort(check.findings.begin(), check.findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return check;
 }
 
 }  // namespace velkaro::robot

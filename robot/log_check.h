@@ -92,8 +92,7 @@ struct CheckOptions {
   // errors alone, and a log may hold a warning on every line).
   bool warnings = true;
   // False: no duplicates, points or plug-in score, nor the warnings about
-  // them (the judge finds its own duplicates); with `warnings` false too,
-  // no QSO is marked outside the period either.
+  // them (the judge finds its own duplicates).
   bool counts = true;
 };
 

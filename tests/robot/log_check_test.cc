@@ -297,42 +297,41 @@ TEST(LogCheckTest, ErrorsOnlyKeepsErrorsAndVerdicts) {
   all.stations = std::set<std::string>{"R9VEL"};
   CheckOptions errors_only = all;
   errors_only.warnings = false;
+  CheckOptions lines_only = errors_only;
+  lines_only.counts = false;
   const LogCheck full = CheckLog(log, all);
   const LogCheck lean = CheckLog(log, errors_only);
+  const LogCheck leanest = CheckLog(log, lines_only);
   ASSERT_GE(full.warnings, 5);
-  EXPECT_EQ(lean.warnings, 0);
-  std::vector<std::pair<int, std::string>> full_errors, lean_errors;
-  for (const Finding& f : full.findings)
-    if (f.severity == Severity::kError) full_errors.emplace_back(f.line, f.text);
-  for (const Finding& f : lean.findings) lean_errors.emplace_back(f.line, f.text);
-  EXPECT_EQ(lean_errors, full_errors);
-  EXPECT_EQ(lean.errors, full.errors);
+  auto errors_of = [](const LogCheck& check) {
+    std::vector<std::pair<int, std::string>> errors;
+    for (const Finding& f : check.findings)
+      if (f.severity == Severity::kError) errors.emplace_back(f.line, f.text);
+    return errors;
+  };
+  // Both lean modes: the same errors and no warning, and each line's
+  // validity, time, mode and period as the full check finds them.
+  for (const LogCheck* lean_check : {&lean, &leanest}) {
+    EXPECT_EQ(lean_check->warnings, 0);
+    EXPECT_EQ(lean_check->findings.size(), static_cast<size_t>(lean_check->errors));
+    EXPECT_EQ(errors_of(*lean_check), errors_of(full));
+    EXPECT_EQ(lean_check->errors, full.errors);
+    ASSERT_EQ(lean_check->qsos.size(), full.qsos.size());
+    for (size_t i = 0; i < full.qsos.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(lean_check->qsos[i].valid, full.qsos[i].valid);
+      EXPECT_EQ(lean_check->qsos[i].time, full.qsos[i].time);
+      EXPECT_EQ(lean_check->qsos[i].mode, full.qsos[i].mode);
+      EXPECT_EQ(lean_check->qsos[i].outside_period, full.qsos[i].outside_period);
+    }
+  }
+  // Errors only still counts as the full check does.
   EXPECT_EQ(lean.plugin_score, full.plugin_score);
-  ASSERT_EQ(lean.qsos.size(), full.qsos.size());
   for (size_t i = 0; i < full.qsos.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(lean.qsos[i].valid, full.qsos[i].valid);
-    EXPECT_EQ(lean.qsos[i].time, full.qsos[i].time);
-    EXPECT_EQ(lean.qsos[i].outside_period, full.qsos[i].outside_period);
     EXPECT_EQ(lean.qsos[i].dupe, full.qsos[i].dupe);
     EXPECT_EQ(lean.qsos[i].dupe_of, full.qsos[i].dupe_of);
     EXPECT_EQ(lean.qsos[i].points, full.qsos[i].points);
-  }
-
-  // Without the counts too: still the same errors, and each line's validity,
-  // time and mode.
-  CheckOptions lines_only = errors_only;
-  lines_only.counts = false;
-  const LogCheck leanest = CheckLog(log, lines_only);
-  std::vector<std::pair<int, std::string>> leanest_errors;
-  for (const Finding& f : leanest.findings) leanest_errors.emplace_back(f.line, f.text);
-  EXPECT_EQ(leanest_errors, full_errors);
-  ASSERT_EQ(leanest.qsos.size(), full.qsos.size());
-  for (size_t i = 0; i < full.qsos.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(leanest.qsos[i].valid, full.qsos[i].valid);
-    EXPECT_EQ(leanest.qsos[i].time, full.qsos[i].time);
-    EXPECT_EQ(leanest.qsos[i].mode, full.qsos[i].mode);
   }
 }
 
