@@ -25,9 +25,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Appends each text in turn: the reports' lines are built piece by piece
+// into one buffer, without a string for each piece.
+template <typename... Texts>
+void Append(std::string* out, const Texts&... texts) {
+  (out->append(std::string_view(texts)), ...);
+}
+
+void AppendNumber(std::string* out, long long n) {
+  char text[24];
+  out->append(text, std::to_chars(text, text + sizeof text, n).ptr);
+}
+
+// "1 point", "2 points".
+void AppendPlural(std::string* out, long long n, std::string_view word) {
+  AppendNumber(out, n);
+  Append(out, " ", word, n != 1 ? "s" : "");
+}
+
 std::string Plural(long long n, std::string_view word) {
-  std::string out = std::to_string(n) + " " + std::string(word);
-  if (n != 1) out += "s";
+  std::string out;
+  AppendPlural(&out, n, word);
   return out;
 }
 
@@ -167,77 +185,85 @@ std::string JudgedContest::Category(size_t a) const {
 }
 
 std::string JudgedContest::Detail(size_t a, size_t i) const {
+  std::string out;
+  AppendDetail(a, i, &out);
+  return out;
+}
+
+void JudgedContest::AppendDetail(size_t a, size_t i, std::string* out) const {
   const JudgeLog& log = logs_[a];
   const QsoJudgement& q = judgement_.logs[a].qsos[i];
-  if (q.verdict == Verdict::kOk && q.partner_log >= 0 && !q.logged_as_other) return "";
-  const std::string call(log.Field(i, JudgeField::kCall));
+  const std::string_view call = log.Field(i, JudgeField::kCall);
   const bool pw = log.Field(i, JudgeField::kNrRcvd) == "PW";
   auto partner_text = [&](JudgeField field) {
     return logs_[q.partner_log].Field(static_cast<size_t>(q.partner_qso), field);
   };
   switch (q.verdict) {
     case Verdict::kOk:
-    case Verdict::kUnique: {
+    case Verdict::kUnique:
       if (q.partner_log >= 0) {
-        if (!q.logged_as_other) return "";
-        return logs_[q.partner_log].call + " logged it as " +
-               std::string(partner_text(JudgeField::kCall));
+        if (q.logged_as_other)
+          Append(out, logs_[q.partner_log].call, " logged it as ",
+                 partner_text(JudgeField::kCall));
+        return;
       }
       if (pw && options_.stations)
-        return "no log from " + call + "; on the special-station list";
-      return "no log from " + call + "; in " + Plural(q.other_logs, "other log");
-    }
+        return Append(out, "no log from ", call, "; on the special-station list");
+      Append(out, "no log from ", call, "; in ");
+      return AppendPlural(out, q.other_logs, "other log");
     case Verdict::kBustedCall:
       if (q.both_ways_denied)
-        return logs_[q.partner_log].call + " logged it as " +
-               std::string(partner_text(JudgeField::kCall)) + " (--both-ways)";
-      return "right call " + logs_[q.partner_log].call;
+        return Append(out, logs_[q.partner_log].call, " logged it as ",
+                      partner_text(JudgeField::kCall), " (--both-ways)");
+      return Append(out, "right call ", logs_[q.partner_log].call);
     case Verdict::kBustedExchange:
       if (q.partner_log < 0)
-        return "no log from " + call + ", who is not on the special-station list";
+        return Append(out, "no log from ", call, ", who is not on the special-station list");
       if (q.both_ways_denied)
-        return call + " copied " + std::string(partner_text(JudgeField::kNrRcvd)) +
-               " for " + std::string(log.Field(i, JudgeField::kNrSent)) +
-               " (--both-ways)";
+        return Append(out, call, " copied ", partner_text(JudgeField::kNrRcvd), " for ",
+                      log.Field(i, JudgeField::kNrSent), " (--both-ways)");
       if (pw && partner_text(JudgeField::kNrSent) == "PW")
-        return call + " is not on the special-station list";
-      return call + " sent " + std::string(partner_text(JudgeField::kNrSent));
+        return Append(out, call, " is not on the special-station list");
+      return Append(out, call, " sent ", partner_text(JudgeField::kNrSent));
     case Verdict::kNil:
-      return "not in the log of " + call;
+      return Append(out, "not in the log of ", call);
     case Verdict::kDupe:
-      return "dupe of line " +
-             std::to_string(log.qsos[static_cast<size_t>(q.dupe_of)].line);
+      Append(out, "dupe of line ");
+      return AppendNumber(out, log.qsos[static_cast<size_t>(q.dupe_of)].line);
     case Verdict::kOutsidePeriod:
-      return FormatMinutes(q.minute) + " is outside the contest period " +
-             FormatMinutes(judgement_.period_start) + " - " +
-             FormatMinutes(judgement_.period_end);
+      return Append(out, FormatMinutes(q.minute), " is outside the contest period ",
+                    FormatMinutes(judgement_.period_start), " - ",
+                    FormatMinutes(judgement_.period_end));
     case Verdict::kInvalid:
-      return std::string(log.Field(i, JudgeField::kProblem));
+      return Append(out, log.Field(i, JudgeField::kProblem));
   }
-  return "";
 }
 
 std::string JudgedContest::Evidence(size_t a, size_t i) const {
+  std::string out;
+  AppendEvidence(a, i, &out);
+  return out;
+}
+
+void JudgedContest::AppendEvidence(size_t a, size_t i, std::string* out) const {
   const JudgeLog& log = logs_[a];
   const QsoJudgement& q = judgement_.logs[a].qsos[i];
-  const std::string call(log.Field(i, JudgeField::kCall));
-  if (q.partner_log < 0 || q.verdict == Verdict::kDupe) return Detail(a, i);
+  if (q.partner_log < 0 || q.verdict == Verdict::kDupe || q.both_ways_denied)
+    return AppendDetail(a, i, out);
   const JudgeLog& other = logs_[q.partner_log];
   const size_t j = static_cast<size_t>(q.partner_qso);
-  const std::string at(TimeOf(other, j));
   switch (q.verdict) {
     case Verdict::kBustedCall:
-      if (q.both_ways_denied) return Detail(a, i);
-      return other.call + " logged you at " + at + "; you logged " + call;
+      return Append(out, other.call, " logged you at ", TimeOf(other, j), "; you logged ",
+                    log.Field(i, JudgeField::kCall));
     case Verdict::kBustedExchange:
-      if (q.both_ways_denied) return Detail(a, i);
       if (other.Field(j, JudgeField::kNrSent) == log.Field(i, JudgeField::kNrRcvd))
-        return Detail(a, i);
-      return other.call + " logged you at " + at + " with " +
-             std::string(other.Field(j, JudgeField::kNrSent)) + "; you logged " +
-             std::string(log.Field(i, JudgeField::kNrRcvd));
+        return AppendDetail(a, i, out);
+      return Append(out, other.call, " logged you at ", TimeOf(other, j), " with ",
+                    other.Field(j, JudgeField::kNrSent), "; you logged ",
+                    log.Field(i, JudgeField::kNrRcvd));
     default:
-      return Detail(a, i);
+      return AppendDetail(a, i, out);
   }
 }
 
@@ -310,6 +336,7 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last,
   // room, so not row by row).
   constexpr size_t kBlock = 1 << 16;
   size_t used = out->size();
+  std::string detail;
   for (size_t a = first; a < last; ++a) {
     const JudgeLog& log = logs[a];
     const std::string& call = quoted_call(a);
@@ -320,7 +347,8 @@ void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last,
       // An ok QSO confirmed by its partner's own line needs no words.
       const bool plain =
           q.verdict == Verdict::kOk && q.partner_log >= 0 && !q.logged_as_other;
-      const std::string detail = plain ? std::string() : contest.Detail(a, i);
+      detail.clear();
+      if (!plain) contest.AppendDetail(a, i, &detail);
       const std::string* partner =
           q.partner_log >= 0 ? &quoted_call(q.partner_log) : nullptr;
       std::string_view field[kJudgeFieldCount];
@@ -445,16 +473,18 @@ std::string UbnReport(const JudgedContest& contest, size_t a) {
     out += group.title;
     out += ": " + std::to_string(lines.size()) + "\r\n";
     for (size_t i : lines) {
-      out += "  line " + std::to_string(log.qsos[i].line) + ": ";
-      for (JudgeField field : {JudgeField::kTime, JudgeField::kMode, JudgeField::kCall}) {
-        out += log.Field(i, field);
-        out += ' ';
+      Append(&out, "  line ");
+      AppendNumber(&out, log.qsos[i].line);
+      Append(&out, ": ", log.Field(i, JudgeField::kTime), " ",
+             log.Field(i, JudgeField::kMode), " ", log.Field(i, JudgeField::kCall), " ",
+             log.Field(i, JudgeField::kNrRcvd), ": ");
+      contest.AppendEvidence(a, i, &out);
+      if (judged.qsos[i].points < 0) {
+        Append(&out, " (");
+        AppendNumber(&out, judged.qsos[i].points);
+        Append(&out, ")");
       }
-      out += log.Field(i, JudgeField::kNrRcvd);
-      out += ": " + contest.Evidence(a, i);
-      if (judged.qsos[i].points < 0)
-        out += " (" + std::to_string(judged.qsos[i].points) + ")";
-      out += "\r\n";
+      Append(&out, "\r\n");
     }
   }
 
@@ -465,18 +495,17 @@ std::string UbnReport(const JudgedContest& contest, size_t a) {
     const QsoJudgement& q =
         contest.judgement().logs[static_cast<size_t>(b)].qsos[static_cast<size_t>(j)];
     const size_t i = static_cast<size_t>(q.partner_qso);
-    out += "  " + other.call + " at " +
-           std::string(TimeOf(other, static_cast<size_t>(j))) + " " +
-           std::string(other.Field(static_cast<size_t>(j), JudgeField::kMode)) + ": ";
-    if (q.verdict == Verdict::kBustedCall) {
-      out += "logged your call as " +
-             std::string(other.Field(static_cast<size_t>(j), JudgeField::kCall));
-    } else {
-      out += "logged your number as " +
-             std::string(other.Field(static_cast<size_t>(j), JudgeField::kNrRcvd)) +
-             "; you sent " + std::string(log.Field(i, JudgeField::kNrSent));
-    }
-    out += " (your line " + std::to_string(log.qsos[i].line) + ")\r\n";
+    const size_t at = static_cast<size_t>(j);
+    Append(&out, "  ", other.call, " at ", TimeOf(other, at), " ",
+           other.Field(at, JudgeField::kMode), ": ");
+    if (q.verdict == Verdict::kBustedCall)
+      Append(&out, "logged your call as ", other.Field(at, JudgeField::kCall));
+    else
+      Append(&out, "logged your number as ", other.Field(at, JudgeField::kNrRcvd),
+             "; you sent ", log.Field(i, JudgeField::kNrSent));
+    Append(&out, " (your line ");
+    AppendNumber(&out, log.qsos[i].line);
+    Append(&out, ")\r\n");
   }
   return out;
 }

@@ -28,8 +28,10 @@ class JudgedContest {
 
   // The words of qsos.csv's detail column for QSO `i` of log `a`.
   std::string Detail(size_t a, size_t i) const;
+  void AppendDetail(size_t a, size_t i, std::string* out) const;
   // The evidence the UBN report gives for a QSO that did not count.
   std::string Evidence(size_t a, size_t i) const;
+  void AppendEvidence(size_t a, size_t i, std::string* out) const;
   // The lines of other logs that miscopied log `a`'s call or number, as
   // (log, qso) pairs.
   const std::vector<std::pair<int32_t, int32_t>>& MiscopiedBy(size_t a) const {
