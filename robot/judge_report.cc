@@ -218,7 +218,8 @@ void JudgedContest::AppendDetail(size_t a, size_t i, std::string* out) const {
       return Append(out, "right call ", logs_[q.partner_log].call);
     case Verdict::kBustedExchange:
       if (q.partner_log < 0)
-        return Append(out, "no log from ", call, ", who is not on the special-station list");
+        return Append(out, "no log from ", call,
+                      ", who is not on the special-station list");
       if (q.both_ways_denied)
         return Append(out, call, " copied ", partner_text(JudgeField::kNrRcvd), " for ",
                       log.Field(i, JudgeField::kNrSent), " (--both-ways)");
