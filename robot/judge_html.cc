@@ -38,23 +38,10 @@ std::string Number(double v) {
 }
 
 // Stacked bars of the QSOs counted in each hour of the period.
-std::string HourChart(const JudgedContest& contest) {
-  const Judgement& j = contest.judgement();
-  const int64_t start = j.period_start;
-  const int hours = static_cast<int>(std::max<int64_t>(1, (j.period_end - start + 60) / 60));
-  std::vector<std::array<long long, 3>> counts(static_cast<size_t>(hours), {0, 0, 0});
-  for (size_t a = 0; a < contest.logs().size(); ++a) {
-    const JudgeLog& log = contest.logs()[a];
-    const auto& judged = j.logs[a].qsos;
-    for (size_t i = 0; i < log.qsos.size(); ++i) {
-      const QsoJudgement& q = judged[i];
-      if (q.verdict == Verdict::kInvalid || q.verdict == Verdict::kOutsidePeriod) continue;
-      const int mode = ModeColumn(log.qsos[i].mode);
-      const int64_t hour = (q.minute - start) / 60;
-      if (mode < 0 || hour < 0 || hour >= hours) continue;
-      ++counts[static_cast<size_t>(hour)][static_cast<size_t>(mode)];
-    }
-  }
+std::string HourChart(const JudgedContest& contest, const ChartCounts& counted) {
+  const int64_t start = contest.judgement().period_start;
+  const int hours = static_cast<int>(counted.by_hour.size());
+  const auto& counts = counted.by_hour;
   long long top = 1;
   for (const auto& c : counts) top = std::max(top, c[0] + c[1] + c[2]);
   const double width = 720, height = 260, left = 50, bottom = 30, top_pad = 30;
@@ -97,11 +84,10 @@ std::string HourChart(const JudgedContest& contest) {
 }
 
 // One bar per verdict with its count and share.
-std::string VerdictChart(const JudgedContest& contest) {
-  std::array<long long, kVerdictCount> counts{};
+std::string VerdictChart(const ChartCounts& counted) {
+  const auto& counts = counted.by_verdict;
   long long total = 0;
-  for (const LogJudgement& lj : contest.judgement().logs)
-    for (const QsoJudgement& q : lj.qsos) ++counts[static_cast<size_t>(q.verdict)], ++total;
+  for (long long c : counts) total += c;
   static constexpr const char* kColours[kVerdictCount] = {
       "#2ca02c", "#9467bd", "#d62728", "#ff7f0e", "#8c564b", "#7f7f7f", "#bcbd22", "#17becf"};
   const double row = 24, label = 130, plot_w = 440;
@@ -129,7 +115,43 @@ std::string VerdictChart(const JudgedContest& contest) {
 
 }  // namespace
 
+ChartCounts::ChartCounts(const JudgedContest& contest) {
+  const Judgement& j = contest.judgement();
+  by_hour.resize(
+      static_cast<size_t>(std::max<int64_t>(1, (j.period_end - j.period_start + 60) / 60)));
+}
+
+void ChartCounts::Count(const JudgedContest& contest, size_t first, size_t last) {
+  const Judgement& j = contest.judgement();
+  const int64_t hours = static_cast<int64_t>(by_hour.size());
+  for (size_t a = first; a < last; ++a) {
+    const JudgeLog& log = contest.logs()[a];
+    const auto& judged = j.logs[a].qsos;
+    for (size_t i = 0; i < log.qsos.size(); ++i) {
+      const QsoJudgement& q = judged[i];
+      ++by_verdict[static_cast<size_t>(q.verdict)];
+      if (q.verdict == Verdict::kInvalid || q.verdict == Verdict::kOutsidePeriod) continue;
+      const int mode = ModeColumn(log.qsos[i].mode);
+      const int64_t hour = (q.minute - j.period_start) / 60;
+      if (mode < 0 || hour < 0 || hour >= hours) continue;
+      ++by_hour[static_cast<size_t>(hour)][static_cast<size_t>(mode)];
+    }
+  }
+}
+
+void ChartCounts::Add(const ChartCounts& other) {
+  for (size_t h = 0; h < by_hour.size() && h < other.by_hour.size(); ++h)
+    for (size_t m = 0; m < by_hour[h].size(); ++m) by_hour[h][m] += other.by_hour[h][m];
+  for (size_t v = 0; v < by_verdict.size(); ++v) by_verdict[v] += other.by_verdict[v];
+}
+
 std::string ResultsHtml(const JudgedContest& contest) {
+  ChartCounts counts(contest);
+  counts.Count(contest, 0, contest.logs().size());
+  return ResultsHtml(contest, counts);
+}
+
+std::string ResultsHtml(const JudgedContest& contest, const ChartCounts& counts) {
   const Judgement& j = contest.judgement();
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -177,8 +199,8 @@ std::string ResultsHtml(const JudgedContest& contest) {
       checks += " <a href=\"ubn/" + HtmlEscape(contest.ReportName(a)) + ".txt\">" +
                 HtmlEscape(contest.logs()[a].call) + "</a>";
   if (!checks.empty()) out += "<p>Check logs (cross-checked, not ranked):" + checks + "</p>\n";
-  out += "<h2>QSOs per hour</h2>\n" + HourChart(contest) + "\n";
-  out += "<h2>Verdicts</h2>\n" + VerdictChart(contest) + "\n";
+  out += "<h2>QSOs per hour</h2>\n" + HourChart(contest, counts) + "\n";
+  out += "<h2>Verdicts</h2>\n" + VerdictChart(counts) + "\n";
   out += "</body>\n</html>\n";
   return out;
 }

@@ -135,16 +135,35 @@ std::string HtmlEscape(std::string_view text) {
 JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
                              const Judgement& judgement, const JudgeOptions& options)
     : logs_(logs), judgement_(judgement), options_(options), miscopied_(logs.size()) {
-  for (size_t a = 0; a < logs.size(); ++a) {
-    const auto& qsos = judgement.logs[a].qsos;
-    for (size_t i = 0; i < qsos.size(); ++i) {
-      const QsoJudgement& q = qsos[i];
-      if (q.partner_log < 0 || q.both_ways_denied) continue;
-      if (q.verdict == Verdict::kBustedCall || q.verdict == Verdict::kBustedExchange)
-        miscopied_[q.partner_log].emplace_back(static_cast<int32_t>(a),
-                                               static_cast<int32_t>(i));
+  // Who miscopied whom: a look at every QSO, so the threads share it, each
+  // over its own range of logs, and the finds are filed in log order.
+  struct Miscopy {
+    int32_t victim, log, qso;
+  };
+  const size_t n = logs.size();
+  const size_t workers =
+      std::clamp<size_t>(static_cast<size_t>(options.threads), 1, n + 1);
+  std::vector<std::vector<Miscopy>> found(workers);
+  auto scan = [&](size_t worker) {
+    for (size_t a = n * worker / workers; a < n * (worker + 1) / workers; ++a) {
+      const auto& qsos = judgement.logs[a].qsos;
+      for (size_t i = 0; i < qsos.size(); ++i) {
+        const QsoJudgement& q = qsos[i];
+        if (q.partner_log < 0 || q.both_ways_denied) continue;
+        if (q.verdict == Verdict::kBustedCall || q.verdict == Verdict::kBustedExchange)
+          found[worker].push_back(
+              {q.partner_log, static_cast<int32_t>(a), static_cast<int32_t>(i)});
+      }
     }
+  };
+  {
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < workers; ++t) pool.emplace_back(scan, t);
+    scan(0);
+    for (std::thread& t : pool) t.join();
   }
+  for (const auto& of_worker : found)
+    for (const Miscopy& m : of_worker) miscopied_[m.victim].emplace_back(m.log, m.qso);
   std::set<std::string> used;
   for (const JudgeLog& log : logs) {
     std::string name;
@@ -563,17 +582,17 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     *error = dir + ": " + ec.message();
     return false;
   }
-  // One list of tasks for every thread: the results (the page's charts run
-  // over every QSO), the slices of qsos.csv, formatted in parallel and written
-  // in order by whichever thread finishes the slice whose turn it is, then the
-  // UBN reports.
+  // The slices of qsos.csv, formatted in parallel and written in order by
+  // whichever thread finishes the slice whose turn it is; each slice's UBN
+  // reports and chart counts are made while its logs are at hand. The
+  // results come last, from the counts of every slice.
   std::ofstream csv(PathOf(dir) / "qsos.csv", std::ios::binary | std::ios::trunc);
   const std::string header = QsosCsvHeader();
   csv.write(header.data(), static_cast<std::streamsize>(header.size()));
   const size_t n = contest.logs().size();
   constexpr size_t kSliceLogs = 16;
   const size_t slices = (n + kSliceLogs - 1) / kSliceLogs;
-  std::atomic<size_t> next_task{0};
+  std::atomic<size_t> next_slice{0};
   InOrderWriter in_order(csv);
   std::mutex failed;
   std::string first_error;
@@ -581,36 +600,35 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     std::lock_guard<std::mutex> lock(failed);
     if (first_error.empty()) first_error = why;
   };
-  auto work = [&] {
+  const int workers = std::max(1, threads);
+  std::vector<ChartCounts> counts(static_cast<size_t>(workers), ChartCounts(contest));
+  auto work = [&](int worker) {
     std::string rows, why;
-    for (size_t task = next_task++; task < 1 + slices + n; task = next_task++) {
-      if (task == 0) {
-        if (!WriteFile(dir + "/results.csv", ResultsCsv(contest), &why) ||
-            !WriteFile(dir + "/results.txt", ResultsText(contest), &why) ||
-            !WriteFile(dir + "/index.html", ResultsHtml(contest), &why))
-          fail(why);
-        continue;
-      }
-      if (task > slices) {
-        const size_t a = task - slices - 1;
+    ChartCounts& counted = counts[static_cast<size_t>(worker)];
+    for (size_t slice = next_slice++; slice < slices; slice = next_slice++) {
+      const size_t first = slice * kSliceLogs, last = std::min(n, first + kSliceLogs);
+      rows.clear();
+      AppendQsosCsv(contest, first, last, &rows);
+      counted.Count(contest, first, last);
+      for (size_t a = first; a < last; ++a)
         if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt",
                        UbnReport(contest, a), &why))
           fail(why);
-        continue;
-      }
-      const size_t slice = task - 1;
-      rows.clear();
-      AppendQsosCsv(contest, slice * kSliceLogs, std::min(n, (slice + 1) * kSliceLogs),
-                    &rows);
       in_order.Write(slice, rows);
     }
   };
   {
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
+    for (int t = 1; t < workers; ++t) pool.emplace_back(work, t);
+    work(0);
     for (std::thread& t : pool) t.join();
   }
+  for (size_t t = 1; t < counts.size(); ++t) counts[0].Add(counts[t]);
+  std::string why;
+  if (!WriteFile(dir + "/results.csv", ResultsCsv(contest), &why) ||
+      !WriteFile(dir + "/results.txt", ResultsText(contest), &why) ||
+      !WriteFile(dir + "/index.html", ResultsHtml(contest, counts[0]), &why))
+    fail(why);
   csv.close();
   if (!csv) fail(dir + "/qsos.csv: cannot be written");
   if (!first_error.empty()) {

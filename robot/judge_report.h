@@ -7,6 +7,7 @@
 #ifndef VELKARO_ROBOT_JUDGE_REPORT_H_
 #define VELKARO_ROBOT_JUDGE_REPORT_H_
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,12 +73,28 @@ std::string HtmlEscape(std::string_view text);
 
 // The header row and the rows of logs [first, last) of qsos.csv.
 std::string QsosCsvHeader();
-void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last, std::string* out);
+void AppendQsosCsv(const JudgedContest& contest, size_t first, size_t last,
+                   std::string* out);
 
 std::string UbnReport(const JudgedContest& contest, size_t log);
 std::string ResultsCsv(const JudgedContest& contest);
 std::string ResultsText(const JudgedContest& contest);
+
+// What the results page's charts count: every QSO line by verdict, and the
+// counted QSOs (not invalid, inside the period) by hour of the period and
+// mode (CW, SSB, RTTY). Counted a range of logs at a time, so that the
+// writers count each slice of logs while it is at hand.
+struct ChartCounts {
+  explicit ChartCounts(const JudgedContest& contest);  // all zero
+  void Count(const JudgedContest& contest, size_t first, size_t last);
+  void Add(const ChartCounts& other);
+  std::vector<std::array<long long, 3>> by_hour;
+  std::array<long long, kVerdictCount> by_verdict{};
+};
+
+// The page; the first form counts the charts itself.
 std::string ResultsHtml(const JudgedContest& contest);
+std::string ResultsHtml(const JudgedContest& contest, const ChartCounts& counts);
 
 // Writes every file into `dir` (created): qsos.csv, ubn/*.txt, results.csv,
 // results.txt, index.html. False, with `*error`, when a file cannot be
