@@ -88,7 +88,7 @@ struct Work {
   // passes after the look-up never revisit the partner's log.
   PartnerLine first_partner;
   int8_t mode = kModes;
-  bool has_time = false;
+  bool has_time = false;      // a valid line with a real date and time
   bool first_of_key = false;  // the log's first valid timed QSO of its call and mode
   bool takes_part = false;    // valid, inside the period, first of its call and mode
   bool paired = false;
@@ -387,24 +387,21 @@ class CrossCheck {
       auto& judged = result_.logs[a].qsos;
       // Allocated here and written at once, while its memory is at hand.
       judged.resize(w.size());
+      // In line order, the first line of each key inside the period takes
+      // part; a later one that the rule book calls the same contact is a
+      // duplicate of it. (An invalid line has no time.)
       for (size_t i = 0; i < w.size(); ++i) {
         Work& x = w[i];
         QsoJudgement& j = judged[i];
-        if (log.qsos[i].invalid || !x.has_time || x.mode == kModes) {
+        if (!x.has_time || x.mode == kModes) {
           j.verdict = Verdict::kInvalid;
           continue;
         }
         j.minute = x.raw - offset_[a];
-        if (!InPeriod(j.minute)) j.verdict = Verdict::kOutsidePeriod;
-      }
-      // In line order, the first line of each key inside the period takes
-      // part; a later one that the rule book calls the same contact is a
-      // duplicate of it.
-      for (size_t i = 0; i < w.size(); ++i) {
-        Work& x = w[i];
-        if (log.qsos[i].invalid || !x.has_time || x.mode == kModes ||
-            judged[i].verdict == Verdict::kOutsidePeriod)
+        if (!InPeriod(j.minute)) {
+          j.verdict = Verdict::kOutsidePeriod;
           continue;
+        }
         const int32_t f =
             tables_[a].ClaimInPeriod(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
         if (f < 0) {
@@ -412,8 +409,8 @@ class CrossCheck {
         } else if (rules::IsSameContact(log.Field(i, JudgeField::kCall), band,
                                         HostMode(x.mode), log.Field(f, JudgeField::kCall),
                                         band, HostMode(w[f].mode))) {
-          judged[i].verdict = Verdict::kDupe;
-          judged[i].dupe_of = f;
+          j.verdict = Verdict::kDupe;
+          j.dupe_of = f;
         }
       }
     });
