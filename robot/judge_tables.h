@@ -141,16 +141,29 @@ class CallNumbers {
   }
   static uint64_t Hash(std::string_view text) {
     uint64_t h = text.size() * 0x9E3779B97F4A7C15ull;
-    size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-      uint64_t word;
-      std::memcpy(&word, text.data() + at, 8);
-      h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    }
+    const char* p = text.data();
+    size_t left = text.size();
+    for (; left >= 8; p += 8, left -= 8)
+      h = (h ^ Load<uint64_t>(p)) * 0xFF51AFD7ED558CCDull;
+    // The last up to seven bytes in loads of fixed size (two that may
+    // overlap), not a copy of a length known only at run time, which costs
+    // a call and a stall on every look-up.
     uint64_t tail = 0;
-    std::memcpy(&tail, text.data() + at, text.size() - at);
+    if (left >= 4)
+      tail = Load<uint32_t>(p) | static_cast<uint64_t>(Load<uint32_t>(p + left - 4))
+                                     << 32;
+    else if (left > 0)
+      tail = static_cast<uint64_t>(static_cast<unsigned char>(p[0])) |
+             static_cast<uint64_t>(static_cast<unsigned char>(p[left / 2])) << 8 |
+             static_cast<uint64_t>(static_cast<unsigned char>(p[left - 1])) << 16;
     h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 29);
+  }
+  template <typename Word>
+  static Word Load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
   }
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
