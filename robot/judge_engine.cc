@@ -64,8 +64,7 @@ int32_t ExchangeCode(std::string_view text) {
   return value + static_cast<int32_t>(text.size() << 24);
 }
 
-// What the pairing needs of a partner's line: filed with its key in the
-// partner's table, and copied into the QSO's own entry at the look-up.
+// What the pairing needs of a partner's line.
 struct PartnerLine {
   int32_t qso = -1;  // its index in the partner's log, -1 for none
   int32_t sent = kOddExchange;
@@ -286,8 +285,8 @@ class CrossCheck {
       for (size_t i = 0; i < w.size(); ++i) {
         Work& x = w[i];
         if (x.call_id < 0 || x.mode == kModes || !x.has_time) continue;
-        x.first_of_key = tables_[a].AddFirst(KeyOf(x.call_id, x.mode),
-                                             x.AsPartner(static_cast<int32_t>(i)));
+        x.first_of_key =
+            tables_[a].AddFirst(KeyOf(x.call_id, x.mode), static_cast<int32_t>(i));
       }
     });
     std::vector<std::vector<int32_t>>().swap(contest_id_);
@@ -299,10 +298,10 @@ class CrossCheck {
   // clock: (partner log, time difference).
   void LookUpPartners() {
     links_.resize(logs_.size());
-    // The look-ups of a log, each a cache miss in another log's table: each
-    // is started a few look-ups ahead.
+    // The look-ups of a log, each a cache miss in another log's table and
+    // another in that log's entries: both are started a few look-ups ahead.
     struct Lookup {
-      int32_t i, b;
+      int32_t i, b, j;
       int64_t key;
     };
     std::vector<std::vector<Lookup>> worker_lookups(static_cast<size_t>(threads_));
@@ -315,20 +314,24 @@ class CrossCheck {
         if (!x.first_of_key) continue;
         const int b = call_log_[x.call_id];
         if (b < 0 || b == a) continue;
-        lookups.push_back({static_cast<int32_t>(i), b, KeyOf(log_call_[a], x.mode)});
+        lookups.push_back({static_cast<int32_t>(i), b, -1, KeyOf(log_call_[a], x.mode)});
       }
       constexpr size_t kAhead = 8;
       const size_t m = lookups.size();
-      for (size_t t = 0; t < m; ++t) {
+      for (size_t t = 0; t < m + kAhead; ++t) {
         if (t + kAhead < m)
           tables_[lookups[t + kAhead].b].Prefetch(lookups[t + kAhead].key);
-        const auto [i, b, key] = lookups[t];
-        const PartnerLine* found = tables_[b].First(key);
-        if (found == nullptr) continue;
+        if (t < m) {
+          Lookup& look = lookups[t];
+          look.j = tables_[look.b].First(look.key);
+          if (look.j >= 0) __builtin_prefetch(&work_[look.b][look.j]);
+        }
+        if (t < kAhead) continue;
+        const auto [i, b, j, key] = lookups[t - kAhead];
+        if (j < 0) continue;
         Work& x = w[i];
-        x.first_partner = *found;
+        x.first_partner = work_[b][j].AsPartner(j);
         const PartnerLine& y = x.first_partner;
-        const int32_t j = y.qso;
         if (!options_.clock_fix) continue;
         const int64_t diff = x.raw - y.raw;
         if (std::llabs(diff) > 4 * kClockWindow) continue;
@@ -540,7 +543,7 @@ class CrossCheck {
         }
       }
     });
-    std::vector<KeyTable<PartnerLine>>().swap(tables_);
+    std::vector<KeyTable>().swap(tables_);
     std::vector<Candidate> candidates;
     for (auto& found : log_candidates)
       candidates.insert(candidates.end(), found.begin(), found.end());
@@ -635,10 +638,10 @@ class CrossCheck {
   std::vector<std::vector<int32_t>> contest_id_;  // by worker, by its call id
   std::vector<std::vector<std::pair<int64_t, int64_t>>> log_days_;  // (UTC day, lines)
   CallNumbers ids_;
-  std::vector<int32_t> call_log_;              // by call id: the log of that call, or -1
-  std::vector<int32_t> call_count_;            // by call id: logs holding it validly
-  std::vector<int32_t> log_call_;              // by log: its call's id
-  std::vector<KeyTable<PartnerLine>> tables_;  // by log
+  std::vector<int32_t> call_log_;    // by call id: the log of that call, or -1
+  std::vector<int32_t> call_count_;  // by call id: logs holding it validly
+  std::vector<int32_t> log_call_;    // by log: its call's id
+  std::vector<KeyTable> tables_;     // by log
   std::vector<std::vector<std::pair<int32_t, int32_t>>> links_;  // (partner, minutes)
   std::vector<int> offset_;        // by log: its clock's offset
   std::vector<bool> log_on_list_;  // by log: its call is on the station list

@@ -20,12 +20,10 @@ inline int64_t KeyOf(int32_t call_id, int mode) {
 }
 
 // A log's QSOs by key, in open addressing: the first valid QSO of each key
-// (the one the clock and the pairing look up from the partner's side), with
-// what such a look-up needs of it (a `Line`, whose `qso` is the QSO's index),
-// and, once the period is known, the first QSO inside it (the one that takes
-// part). A look-up from another log is one cache miss, which the caller can
+// (the one the clock and the pairing look up from the partner's side), and,
+// once the period is known, the first one inside it (the one that takes
+// part). A lookup from another log is one cache miss, which the caller can
 // start early with Prefetch.
-template <typename Line>
 class KeyTable {
  public:
   // Room for `keys` keys at most, in about one and a half slots a key (the
@@ -34,13 +32,12 @@ class KeyTable {
     slots_.assign(keys + keys / 2 + 1, Slot{});
     size_ = static_cast<uint32_t>(slots_.size());
   }
-  // Files `line` as the first valid QSO of `key` unless one is; true when it
+  // Files `qso` as the first valid QSO of `key` unless one is; true when it
   // is now.
-  bool AddFirst(int64_t key, const Line& line) {
+  bool AddFirst(int64_t key, int32_t qso) {
     Slot& slot = SlotOf(key);
     if (slot.key != 0) return false;
-    slot.key = Stored(key);
-    slot.first = line;
+    slot = Slot{Stored(key), qso, -1};
     return true;
   }
   // Files `qso` as the first QSO of `key` inside the period unless one is;
@@ -55,10 +52,10 @@ class KeyTable {
   void Prefetch(int64_t key) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[Hash(key)]);
   }
-  // The first valid QSO of `key`, or null.
-  const Line* First(int64_t key) const {
+  // The first valid QSO of `key`, or -1.
+  int32_t First(int64_t key) const {
     const Slot* slot = Look(key);
-    return slot ? &slot->first : nullptr;
+    return slot ? slot->first : -1;
   }
   // The first QSO of `key` inside the period, or -1.
   int32_t FirstInPeriod(int64_t key) const {
@@ -69,8 +66,8 @@ class KeyTable {
  private:
   struct Slot {
     uint32_t key = 0;  // key + 1; 0: empty (fewer than 2^30 calls: keys fit)
+    int32_t first = -1;
     int32_t in_period = -1;
-    Line first;
   };
   static uint32_t Stored(int64_t key) { return static_cast<uint32_t>(key) + 1; }
   // The home slot of `key`: the top half of a multiplicative hash, scaled

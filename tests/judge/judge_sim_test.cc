@@ -247,57 +247,38 @@ TEST(InOrderWriter, PartsFinishedInReverseComeOutInOrder) {
   EXPECT_EQ(out.str(), "0;1;2;3;4;5;");
 }
 
-// What the tests file with a key: the QSO's index and a number standing for
-// the rest of its line.
-struct FiledLine {
-  int32_t qso = -1;
-  int value = 0;
-};
-
-// The QSO filed first under `key`, checked against the number filed with it;
-// -1 when none is.
-int32_t FirstFiled(const KeyTable<FiledLine>& table, int64_t key) {
-  const FiledLine* line = table.First(key);
-  if (line == nullptr) return -1;
-  EXPECT_EQ(line->value, line->qso * 3 + 1) << key;
-  return line->qso;
-}
-
 TEST(KeyTable, FirstsAndFirstsInsideThePeriod) {
-  auto filed = [](int32_t qso) { return FiledLine{qso, qso * 3 + 1}; };
-  KeyTable<FiledLine> never_reset;
-  EXPECT_EQ(FirstFiled(never_reset, 7), -1);
+  KeyTable never_reset;
+  EXPECT_EQ(never_reset.First(7), -1);
   EXPECT_EQ(never_reset.FirstInPeriod(7), -1);
 
   // Full to its design load, so that probes run into each other and past the
   // end of the slots.
   constexpr int kKeys = 500;
-  KeyTable<FiledLine> table;
+  KeyTable table;
   table.Reset(kKeys);
-  for (int k = 0; k < kKeys; ++k) EXPECT_TRUE(table.AddFirst(KeyOf(k * 7, k % 3), filed(k)));
+  for (int k = 0; k < kKeys; ++k) EXPECT_TRUE(table.AddFirst(KeyOf(k * 7, k % 3), k));
   for (int k = 0; k < kKeys; ++k) {
-    EXPECT_FALSE(table.AddFirst(KeyOf(k * 7, k % 3), filed(1000 + k)));  // a later line
-    ASSERT_EQ(FirstFiled(table, KeyOf(k * 7, k % 3)), k);
+    EXPECT_FALSE(table.AddFirst(KeyOf(k * 7, k % 3), 1000 + k));  // a later line
+    ASSERT_EQ(table.First(KeyOf(k * 7, k % 3)), k);
     EXPECT_EQ(table.FirstInPeriod(KeyOf(k * 7, k % 3)), -1);
-    EXPECT_EQ(FirstFiled(table, KeyOf(k * 7 + 1, k % 3)), -1);  // a call never filed
+    EXPECT_EQ(table.First(KeyOf(k * 7 + 1, k % 3)), -1);  // a call never filed
   }
   for (int k = 0; k < kKeys; k += 2) {
     EXPECT_EQ(table.ClaimInPeriod(KeyOf(k * 7, k % 3), 2000 + k), -1);
     EXPECT_EQ(table.ClaimInPeriod(KeyOf(k * 7, k % 3), 3000 + k), 2000 + k);
   }
-  for (int k = 0; k < kKeys; ++k) {
+  for (int k = 0; k < kKeys; ++k)
     EXPECT_EQ(table.FirstInPeriod(KeyOf(k * 7, k % 3)), k % 2 == 0 ? 2000 + k : -1);
-    EXPECT_EQ(FirstFiled(table, KeyOf(k * 7, k % 3)), k);  // claims leave the first alone
-  }
 
   // Small tables, each filled to its design load: among them, probes that
   // run past the last slot and on from the first.
   for (int keys = 0; keys < 64; ++keys) {
-    KeyTable<FiledLine> small;
+    KeyTable small;
     small.Reset(static_cast<size_t>(keys));
-    for (int k = 0; k < keys; ++k) ASSERT_TRUE(small.AddFirst(KeyOf(k, 1), filed(k))) << keys;
-    for (int k = 0; k < keys; ++k) ASSERT_EQ(FirstFiled(small, KeyOf(k, 1)), k) << keys;
-    EXPECT_EQ(FirstFiled(small, KeyOf(keys, 1)), -1) << keys;
+    for (int k = 0; k < keys; ++k) ASSERT_TRUE(small.AddFirst(KeyOf(k, 1), k)) << keys;
+    for (int k = 0; k < keys; ++k) ASSERT_EQ(small.First(KeyOf(k, 1)), k) << keys;
+    EXPECT_EQ(small.First(KeyOf(keys, 1)), -1) << keys;
   }
 }
 
