@@ -168,7 +168,7 @@ class CrossCheck {
 
  private:
   // What a thread numbers in the first pass: its own calls.
-  struct WorkerCalls {
+  struct alignas(64) WorkerCalls {  // a cache line of its own for each thread
     CallNumbers ids;
     std::vector<int32_t> count;  // by the worker's call id: its logs holding it
     std::vector<int32_t> last;   // by the worker's call id: the last such log
@@ -316,6 +316,9 @@ class CrossCheck {
         if (b < 0 || b == a) continue;
         lookups.push_back({static_cast<int32_t>(i), b, -1, KeyOf(log_call_[a], x.mode)});
       }
+      // Gathered here and stored once: the logs' lists sit side by side, and
+      // a list of the other thread's log may share a cache line with ours.
+      std::vector<std::pair<int32_t, int32_t>> links;
       constexpr size_t kAhead = 8;
       const size_t m = lookups.size();
       for (size_t t = 0; t < m + kAhead; ++t) {
@@ -344,8 +347,9 @@ class CrossCheck {
                 y.rcvd, x.sent, [&] { return lb.Field(j, JudgeField::kNrRcvd); },
                 [&] { return la.Field(i, JudgeField::kNrSent); }))
           continue;
-        links_[a].emplace_back(b, static_cast<int32_t>(diff));
+        links.emplace_back(b, static_cast<int32_t>(diff));
       }
+      links_[a] = std::move(links);
     });
   }
 
@@ -490,8 +494,10 @@ class CrossCheck {
     std::vector<std::vector<int32_t>> near_logs(call_text.size());
     std::vector<std::vector<int32_t>> log_unpaired(logs_.size());
     ForEachLog(n_, threads_, [&](int a) {
+      std::vector<int32_t> unpaired;  // stored once, as the links above
       for (const Work& x : work_[a])
-        if (x.takes_part && !x.paired) log_unpaired[a].push_back(x.call_id);
+        if (x.takes_part && !x.paired) unpaired.push_back(x.call_id);
+      log_unpaired[a] = std::move(unpaired);
     });
     std::vector<int32_t> unpaired_calls;
     {
@@ -503,7 +509,7 @@ class CrossCheck {
     std::vector<std::vector<int32_t>>().swap(log_unpaired);
     ForEachLog(static_cast<int>(unpaired_calls.size()), threads_, [&](int k) {
       const int32_t id = unpaired_calls[static_cast<size_t>(k)];
-      std::vector<int32_t>& near = near_logs[id];
+      std::vector<int32_t> near;  // stored once, as the links
       const std::string_view wrong = call_text[id];
       auto add = [&](const std::string& text) {
         auto it = by_deletion.find(text);
@@ -522,6 +528,7 @@ class CrossCheck {
           std::remove_if(near.begin(), near.end(),
                          [&](int32_t c) { return !IsCloseCall(logs_[c].call, wrong); }),
           near.end());
+      near_logs[id] = std::move(near);
     });
     struct Candidate {
       int64_t gap;
@@ -529,6 +536,7 @@ class CrossCheck {
     };
     std::vector<std::vector<Candidate>> log_candidates(logs_.size());
     ForEachLog(n_, threads_, [&](int a) {
+      std::vector<Candidate> found;  // stored once, as the links
       for (int32_t i = 0; i < static_cast<int32_t>(work_[a].size()); ++i) {
         const Work& x = work_[a][i];
         if (!x.takes_part || x.paired) continue;
@@ -539,9 +547,10 @@ class CrossCheck {
           const int64_t gap =
               std::llabs(result_.logs[a].qsos[i].minute - result_.logs[c].qsos[j].minute);
           if (gap > options_.window) continue;
-          log_candidates[a].push_back({gap, a, i, c, j});
+          found.push_back({gap, a, i, c, j});
         }
       }
+      log_candidates[a] = std::move(found);
     });
     std::vector<KeyTable>().swap(tables_);
     std::vector<Candidate> candidates;
@@ -573,17 +582,22 @@ class CrossCheck {
   void GiveVerdicts() {
     ForEachLog(n_, threads_, [&](int a) {
       LogJudgement& lj = result_.logs[a];
+      // Summed here and stored once: the logs' totals sit side by side, and
+      // the other thread's log may share their cache line.
+      long long points = 0, penalty = 0;
+      int confirmed = 0;
       for (size_t i = 0; i < lj.qsos.size(); ++i) {
         QsoJudgement& q = lj.qsos[i];
         const Work& x = work_[a][i];
         if (x.takes_part) q.verdict = VerdictOf(x, q);
         q.points = PointsOf(x, q.verdict);
         if (q.points > 0)
-          lj.points += q.points;
+          points += q.points;
         else
-          lj.penalty += q.points;
-        if (q.verdict == Verdict::kOk && q.partner_log >= 0) ++lj.confirmed;
+          penalty += q.points;
+        if (q.verdict == Verdict::kOk && q.partner_log >= 0) ++confirmed;
       }
+      lj.points = points, lj.penalty = penalty, lj.confirmed = confirmed;
     });
   }
 

@@ -124,12 +124,15 @@ ChartCounts::ChartCounts(const JudgedContest& contest) {
 void ChartCounts::Count(const JudgedContest& contest, size_t first, size_t last) {
   const Judgement& j = contest.judgement();
   const int64_t hours = static_cast<int64_t>(by_hour.size());
+  // Counted here and added once: the threads' counts, side by side, may
+  // share a cache line.
+  std::array<long long, kVerdictCount> verdicts{};
   for (size_t a = first; a < last; ++a) {
     const JudgeLog& log = contest.logs()[a];
     const auto& judged = j.logs[a].qsos;
     for (size_t i = 0; i < log.qsos.size(); ++i) {
       const QsoJudgement& q = judged[i];
-      ++by_verdict[static_cast<size_t>(q.verdict)];
+      ++verdicts[static_cast<size_t>(q.verdict)];
       if (q.verdict == Verdict::kInvalid || q.verdict == Verdict::kOutsidePeriod) continue;
       const int mode = ModeColumn(log.qsos[i].mode);
       const int64_t hour = (q.minute - j.period_start) / 60;
@@ -137,6 +140,7 @@ void ChartCounts::Count(const JudgedContest& contest, size_t first, size_t last)
       ++by_hour[static_cast<size_t>(hour)][static_cast<size_t>(mode)];
     }
   }
+  for (size_t v = 0; v < verdicts.size(); ++v) by_verdict[v] += verdicts[v];
 }
 
 void ChartCounts::Add(const ChartCounts& other) {

@@ -145,16 +145,19 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
       std::clamp<size_t>(static_cast<size_t>(options.threads), 1, n + 1);
   std::vector<std::vector<Miscopy>> found(workers);
   auto scan = [&](size_t worker) {
+    // Gathered here and stored once: the threads' lists sit side by side.
+    std::vector<Miscopy> mine;
     for (size_t a = n * worker / workers; a < n * (worker + 1) / workers; ++a) {
       const auto& qsos = judgement.logs[a].qsos;
       for (size_t i = 0; i < qsos.size(); ++i) {
         const QsoJudgement& q = qsos[i];
         if (q.partner_log < 0 || q.both_ways_denied) continue;
         if (q.verdict == Verdict::kBustedCall || q.verdict == Verdict::kBustedExchange)
-          found[worker].push_back(
+          mine.push_back(
               {q.partner_log, static_cast<int32_t>(a), static_cast<int32_t>(i)});
       }
     }
+    found[worker] = std::move(mine);
   };
   {
     std::vector<std::thread> pool;
