@@ -304,10 +304,15 @@ class CrossCheck {
       int32_t i, b, j;
       int64_t key;
     };
-    std::vector<std::vector<Lookup>> worker_lookups(static_cast<size_t>(threads_));
+    // Each thread's list on a cache line of its own: it grows look-up by
+    // look-up.
+    struct alignas(64) Lookups {
+      std::vector<Lookup> list;
+    };
+    std::vector<Lookups> worker_lookups(static_cast<size_t>(threads_));
     ForEachLogOnWorker(n_, threads_, [&](int worker, int a) {
       auto& w = work_[a];
-      std::vector<Lookup>& lookups = worker_lookups[static_cast<size_t>(worker)];
+      std::vector<Lookup>& lookups = worker_lookups[static_cast<size_t>(worker)].list;
       lookups.clear();
       for (size_t i = 0; i < w.size(); ++i) {
         const Work& x = w[i];
