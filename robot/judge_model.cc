@@ -33,7 +33,9 @@ std::string_view VerdictName(Verdict verdict) {
 
 void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCount],
                       bool invalid, Minutes minute, rules::ContestMode mode) {
-  JudgeQso q;
+  // Filled in place: a copy of a record built on the stack field by field
+  // would read back stores of other widths, which stalls.
+  JudgeQso& q = qsos.emplace_back();
   q.minute = minute;
   q.mode = mode;
   q.line = line;
@@ -55,7 +57,6 @@ void JudgeLog::AddQso(int line, const std::string_view (&fields)[kJudgeFieldCoun
     CopyShort(at, fields[i].data(), q.length[i]);  // data() may be null when empty
     at += q.length[i];
   }
-  qsos.push_back(q);
 }
 
 }  // namespace velkaro::robot
