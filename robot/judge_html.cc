@@ -117,8 +117,9 @@ std::string VerdictChart(const ChartCounts& counted) {
 
 ChartCounts::ChartCounts(const JudgedContest& contest) {
   const Judgement& j = contest.judgement();
-  by_hour.resize(
-      static_cast<size_t>(std::max<int64_t>(1, (j.period_end - j.period_start + 60) / 60)));
+  const int64_t hours = std::max<int64_t>(1, (j.period_end - j.period_start + 60) / 60);
+  period_cut = hours > kMaxHours;
+  by_hour.resize(static_cast<size_t>(std::min(hours, kMaxHours)));
 }
 
 void ChartCounts::Count(const JudgedContest& contest, size_t first, size_t last) {
@@ -203,7 +204,11 @@ std::string ResultsHtml(const JudgedContest& contest, const ChartCounts& counts)
       checks += " <a href=\"ubn/" + HtmlEscape(contest.ReportName(a)) + ".txt\">" +
                 HtmlEscape(contest.logs()[a].call) + "</a>";
   if (!checks.empty()) out += "<p>Check logs (cross-checked, not ranked):" + checks + "</p>\n";
-  out += "<h2>QSOs per hour</h2>\n" + HourChart(contest, counts) + "\n";
+  out += "<h2>QSOs per hour</h2>\n";
+  if (counts.period_cut)
+    out += "<p>The first " + std::to_string(ChartCounts::kMaxHours / 24) +
+           " days of the period.</p>\n";
+  out += HourChart(contest, counts) + "\n";
   out += "<h2>Verdicts</h2>\n" + VerdictChart(counts) + "\n";
   out += "</body>\n</html>\n";
   return out;

@@ -88,7 +88,12 @@ struct ChartCounts {
   explicit ChartCounts(const JudgedContest& contest);  // all zero
   void Count(const JudgedContest& contest, size_t first, size_t last);
   void Add(const ChartCounts& other);
+  // The hours charted: the period's, at most its first 31 days (a longer
+  // period is a slip of a digit in --period, and an hour of it takes memory
+  // and a bar on the page).
+  static constexpr int64_t kMaxHours = 31 * 24;
   std::vector<std::array<long long, 3>> by_hour;
+  bool period_cut = false;  // the period is longer than the hours charted
   std::array<long long, kVerdictCount> by_verdict{};
 };
 

@@ -349,24 +349,45 @@ TEST(JudgeEngine, CloseCalls) {
   }
 }
 
+// A log of one QSO, at 0502 on the contest day, with `other`.
+JudgeLog OneQsoLog(const std::string& call, const std::string& other, const std::string& mode) {
+  const std::string text = "START-OF-LOG: 3.0\r\nCALLSIGN: " + call + "\r\nQSO: 7012 " + mode +
+                           " 2025-05-25 0502 " + call + " 599 001 " + other +
+                           " 599 001\r\nEND-OF-LOG:\r\n";
+  const CabrilloLog read = ReadCabrillo(text);
+  return ToJudgeLog(call + ".cbr", read, CheckLog(read, {}));
+}
+
 // The hour chart counts a QSO by the mode the check read, whatever the case
 // of its mode code ("Cw" is CW to the check).
 TEST(JudgeReport, HourChartCountsEveryModeCodeTheCheckAccepts) {
-  auto log_of = [](const std::string& call, const std::string& other,
-                   const std::string& mode) {
-    const std::string text = "START-OF-LOG: 3.0\r\nCALLSIGN: " + call + "\r\nQSO: 7012 " +
-                             mode + " 2025-05-25 0502 " + call + " 599 001 " + other +
-                             " 599 001\r\nEND-OF-LOG:\r\n";
-    const CabrilloLog read = ReadCabrillo(text);
-    return ToJudgeLog(call + ".cbr", read, CheckLog(read, {}));
-  };
-  const std::vector<JudgeLog> logs = {log_of("R1AA", "R2BB", "Cw"),
-                                      log_of("R2BB", "R1AA", "CW")};
+  const std::vector<JudgeLog> logs = {OneQsoLog("R1AA", "R2BB", "Cw"),
+                                      OneQsoLog("R2BB", "R1AA", "CW")};
   ASSERT_FALSE(logs[0].qsos[0].invalid);
   const JudgeOptions options;
   const Judgement judgement = Judge(logs, options);
   const std::string page = ResultsHtml(JudgedContest(logs, judgement, options));
   EXPECT_NE(page.find(">5:00 CW: 2<"), std::string::npos) << page;
+}
+
+// A period of two hundred years (a slip of a digit in --period) charts its
+// first 31 days: not a bar slot for each of its 1.75 million hours.
+TEST(JudgeReport, AVeryLongPeriodChartsItsFirstMonth) {
+  const std::vector<JudgeLog> logs = {OneQsoLog("R1AA", "R2BB", "CW"),
+                                      OneQsoLog("R2BB", "R1AA", "CW")};
+  const auto period = ParsePeriod("2025-05-25 0000/2225-05-24 2359");
+  ASSERT_TRUE(period);
+  JudgeOptions options;
+  options.period = std::make_pair(period->first, period->last);
+  const Judgement judgement = Judge(logs, options);
+  const JudgedContest contest(logs, judgement, options);
+  const ChartCounts counts(contest);
+  EXPECT_EQ(counts.by_hour.size(), static_cast<size_t>(ChartCounts::kMaxHours));
+  EXPECT_TRUE(counts.period_cut);
+  const std::string page = ResultsHtml(contest);
+  EXPECT_NE(page.find(">5:00 CW: 2<"), std::string::npos);
+  EXPECT_NE(page.find("<p>The first 31 days of the period.</p>"), std::string::npos);
+  EXPECT_LT(page.size(), 100000u);
 }
 
 TEST(JudgeReport, CsvCellsKeepTheirColumnsAndNeverReadAsFormulas) {
