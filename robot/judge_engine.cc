@@ -499,7 +499,7 @@ class CrossCheck {
     std::vector<std::vector<int32_t>> near_logs(call_text.size());
     std::vector<std::vector<int32_t>> log_unpaired(logs_.size());
     ForEachLog(n_, threads_, [&](int a) {
-      std::vector<int32_t> unpaired;  // stored once, as the links above
+      std::vector<int32_t> unpaired;  // stored once: the logs' lists sit side by side
       for (const Work& x : work_[a])
         if (x.takes_part && !x.paired) unpaired.push_back(x.call_id);
       log_unpaired[a] = std::move(unpaired);
@@ -514,7 +514,7 @@ class CrossCheck {
     std::vector<std::vector<int32_t>>().swap(log_unpaired);
     ForEachLog(static_cast<int>(unpaired_calls.size()), threads_, [&](int k) {
       const int32_t id = unpaired_calls[static_cast<size_t>(k)];
-      std::vector<int32_t> near;  // stored once, as the links
+      std::vector<int32_t> near;  // stored once: the calls' lists sit side by side
       const std::string_view wrong = call_text[id];
       auto add = [&](const std::string& text) {
         auto it = by_deletion.find(text);
@@ -541,7 +541,7 @@ class CrossCheck {
     };
     std::vector<std::vector<Candidate>> log_candidates(logs_.size());
     ForEachLog(n_, threads_, [&](int a) {
-      std::vector<Candidate> found;  // stored once, as the links
+      std::vector<Candidate> found;  // stored once: the logs' lists sit side by side
       for (int32_t i = 0; i < static_cast<int32_t>(work_[a].size()); ++i) {
         const Work& x = work_[a][i];
         if (!x.takes_part || x.paired) continue;
