@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <string>
 #include <system_error>
 
 #include "base/cp1251.h"
@@ -421,7 +423,19 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
     *error = "cannot be read";
     return false;
   }
-  bytes->resize(static_cast<size_t>(size));
+  // A file far larger than any log (a disk image or a video left in the
+  // folder of logs) is refused before a byte of it is read into memory.
+  if (size > kMaxFileBytes) {
+    *error = "larger than " + std::to_string(kMaxFileBytes >> 20) +
+             " MiB: too large for a contest log";
+    return false;
+  }
+  try {
+    bytes->resize(static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    *error = "cannot be read (not enough memory)";
+    return false;
+  }
   in.read(bytes->data(), size);
   if (in.gcount() != size) {
     *error = "cannot be read";

@@ -5,6 +5,9 @@
 
 #include "robot/cabrillo_reader.h"
 
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -154,6 +157,43 @@ TEST(CabrilloReaderTest, UnreadableFiles) {
   error.clear();
   EXPECT_FALSE(ReadCabrilloFile(kLogs, &log, &error));
   EXPECT_FALSE(error.empty());
+}
+
+// A file beyond the size limit is refused before it is read: one of 50 GB
+// left among the logs made the robot abort on a failed allocation. The files
+// are sparse, so they cost no disk.
+TEST(CabrilloReaderTest, FilesLargerThanAnyLogAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("velkaro_reader_size_test_" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  const struct {
+    const char* name;
+    uintmax_t size;
+    bool read;
+  } cases[] = {{"at-limit.cbr", static_cast<uintmax_t>(kMaxFileBytes), true},
+               {"over-limit.cbr", static_cast<uintmax_t>(kMaxFileBytes) + 1, false},
+               {"disk-image.cbr", uintmax_t{50} << 30, false}};
+  for (const auto& c : cases) {
+    const fs::path file = dir / c.name;
+    { std::ofstream create(file, std::ios::binary | std::ios::trunc); }
+    std::error_code ec;
+    fs::resize_file(file, c.size, ec);
+    if (ec)
+      GTEST_SKIP() << "no sparse file of " << c.size << " bytes here: " << ec.message();
+    std::string bytes, error;
+    EXPECT_EQ(ReadFileBytes(file.string(), &bytes, &error), c.read) << c.name;
+    if (c.read) {
+      EXPECT_EQ(bytes.size(), c.size) << c.name;
+    } else {
+      EXPECT_NE(error.find("too large for a contest log"), std::string::npos) << error;
+      EXPECT_TRUE(bytes.empty()) << c.name;
+    }
+    fs::remove(file);
+  }
+  fs::remove(dir);
 }
 
 // The header form's combo lists in resources/velkaro.rc are the lists the
