@@ -97,9 +97,10 @@ CabrilloLog ReadCabrillo(std::string_view bytes);
 bool ReadCabrilloFile(const std::string& path, CabrilloLog* log, std::string* error);
 
 // The bytes of the file at `path` (UTF-8), for readers that want them raw.
-// A file larger than kMaxFileBytes is not read: that is some 800,000 QSO
-// lines, and no station makes a tenth of them in a contest.
-inline constexpr long long kMaxFileBytes = 64ll << 20;
+// A file larger than kMaxFileBytes is not read: that is some 200,000 QSO
+// lines, ten times what the busiest station of the busiest contest logs,
+// and reading a file takes up to fifty times its size in memory.
+inline constexpr long long kMaxFileBytes = 16ll << 20;
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error);
 
 // The lean read of a log, for readers that go through thousands of logs: the

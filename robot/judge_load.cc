@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -181,22 +182,30 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
       Slot& slot = slots[k];
       if (slot.skip) continue;
       const std::string path = Utf8Of(PathOf(dir) / PathOf(slot.name));
-      if (!ReadFileBytes(path, &bytes, &why)) {
-        slot.problem = "cannot be read (" + why + "); not judged";
-        continue;
+      try {
+        if (!ReadFileBytes(path, &bytes, &why)) {
+          slot.problem = "cannot be read (" + why + "); not judged";
+          continue;
+        }
+        slot.read = true;
+        ReadCabrilloView(bytes, &log);
+        if (log.lines.empty()) {
+          slot.problem = "empty file; not judged";
+          continue;
+        }
+        const LogCheck checked = CheckLog(log, check);
+        slot.contest = TagValue(log, "CONTEST");
+        slot.no_callsign = TagValue(log, "CALLSIGN").empty();
+        slot.log = ToJudgeLog(slot.name, log, checked);
+        if (slot.log.call.empty())
+          slot.problem = "no CALLSIGN: and no QSO line that gives a call; not judged";
+      } catch (const std::bad_alloc&) {
+        // A file of millions of short lines takes many times its size.
+        slot.log = JudgeLog();
+        slot.problem = "too large to judge (out of memory); not judged";
+        std::string().swap(bytes);
+        log = CabrilloLogView();
       }
-      slot.read = true;
-      ReadCabrilloView(bytes, &log);
-      if (log.lines.empty()) {
-        slot.problem = "empty file; not judged";
-        continue;
-      }
-      const LogCheck checked = CheckLog(log, check);
-      slot.contest = TagValue(log, "CONTEST");
-      slot.no_callsign = TagValue(log, "CALLSIGN").empty();
-      slot.log = ToJudgeLog(slot.name, log, checked);
-      if (slot.log.call.empty())
-        slot.problem = "no CALLSIGN: and no QSO line that gives a call; not judged";
     }
   };
   const int count = std::max(1, std::min(threads, static_cast<int>(slots.size())));

@@ -156,11 +156,11 @@ def bad_input(robot, work):
     os.symlink("does-not-exist.cbr", os.path.join(logs, "dangling.cbr"))
     # A file beyond the size of any log (sparse: it takes no disk).
     with open(os.path.join(logs, "huge.cbr"), "wb") as f:
-        f.truncate((64 << 20) + 1)
+        f.truncate((16 << 20) + 1)
     status, _, err = robot.run(work, "judge", "bad", "--out", "bad-out")
     check(status == 0, "bad input: exit %d: %s" % (status, err))
     for needle in ("dangling.cbr: cannot be read", "empty.cbr: empty file",
-                   "huge.cbr: cannot be read (larger than 64 MiB: too large for a contest log)",
+                   "huge.cbr: cannot be read (larger than 16 MiB: too large for a contest log)",
                    "b-old.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "cqww.log: CONTEST: is \"CQ-WW-CW\"", "noise.bin:"):
         check(needle in err, "bad input: no message %r in %r" % (needle, err))
