@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <system_error>
 
@@ -430,12 +429,7 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
              " MiB: too large for a contest log";
     return false;
   }
-  try {
-    bytes->resize(static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    *error = "cannot be read (not enough memory)";
-    return false;
-  }
+  bytes->resize(static_cast<size_t>(size));
   in.read(bytes->data(), size);
   if (in.gcount() != size) {
     *error = "cannot be read";
