@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "robot/judge_tables.h"
 #include "robot/log_check.h"
+#include "robot/worker_threads.h"
 #include "rules/contest_rules.h"
 
 namespace velkaro::robot {
@@ -116,10 +116,7 @@ void ForEachLogOnWorker(int n, int threads, const Body& body) {
   auto run = [&](int worker) {
     for (int a = next++; a < n; a = next++) body(worker, a);
   };
-  std::vector<std::thread> pool;
-  for (int t = 1; t < std::min(threads, n); ++t) pool.emplace_back(run, t);
-  run(0);
-  for (std::thread& t : pool) t.join();
+  RunOnThreads(std::min(threads, n), run);
 }
 
 // Runs body(a) for every a in [0, n) on `threads` threads (at least one).

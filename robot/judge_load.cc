@@ -11,10 +11,10 @@
 #include <map>
 #include <new>
 #include <optional>
-#include <thread>
 #include <unordered_map>
 
 #include "base/text_rules.h"
+#include "robot/worker_threads.h"
 
 namespace velkaro::robot {
 namespace {
@@ -209,10 +209,7 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
     }
   };
   const int count = std::max(1, std::min(threads, static_cast<int>(slots.size())));
-  std::vector<std::thread> pool;
-  for (int t = 1; t < count; ++t) pool.emplace_back(work);
-  work();
-  for (std::thread& t : pool) t.join();
+  RunOnThreads(count, [&](int) { work(); });
 
   // One log per call: the newest file, then the last name.
   std::unordered_map<std::string, size_t> winner;

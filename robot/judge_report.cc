@@ -14,11 +14,11 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <thread>
 
 #include "robot/in_order_writer.h"
 #include "robot/log_check.h"
 #include "robot/short_copy.h"
+#include "robot/worker_threads.h"
 
 namespace velkaro::robot {
 namespace {
@@ -141,13 +141,14 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
     int32_t victim, log, qso;
   };
   const size_t n = logs.size();
-  const size_t workers =
-      std::clamp<size_t>(static_cast<size_t>(options.threads), 1, n + 1);
-  std::vector<std::vector<Miscopy>> found(workers);
-  auto scan = [&](size_t worker) {
+  const int workers = std::clamp(options.threads, 1, static_cast<int>(n) + 1);
+  std::vector<std::vector<Miscopy>> found(static_cast<size_t>(workers));
+  RunOnThreads(workers, [&](int worker) {
     // Gathered here and stored once: the threads' lists sit side by side.
     std::vector<Miscopy> mine;
-    for (size_t a = n * worker / workers; a < n * (worker + 1) / workers; ++a) {
+    const size_t share = static_cast<size_t>(worker),
+                 shares = static_cast<size_t>(workers);
+    for (size_t a = n * share / shares; a < n * (share + 1) / shares; ++a) {
       const auto& qsos = judgement.logs[a].qsos;
       for (size_t i = 0; i < qsos.size(); ++i) {
         const QsoJudgement& q = qsos[i];
@@ -157,14 +158,8 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
               {q.partner_log, static_cast<int32_t>(a), static_cast<int32_t>(i)});
       }
     }
-    found[worker] = std::move(mine);
-  };
-  {
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < workers; ++t) pool.emplace_back(scan, t);
-    scan(0);
-    for (std::thread& t : pool) t.join();
-  }
+    found[share] = std::move(mine);
+  });
   for (const auto& of_worker : found)
     for (const Miscopy& m : of_worker) miscopied_[m.victim].emplace_back(m.log, m.qso);
   std::set<std::string> used;
@@ -605,7 +600,7 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
   };
   const int workers = std::max(1, threads);
   std::vector<ChartCounts> counts(static_cast<size_t>(workers), ChartCounts(contest));
-  auto work = [&](int worker) {
+  RunOnThreads(workers, [&](int worker) {
     std::string rows, why;
     ChartCounts& counted = counts[static_cast<size_t>(worker)];
     for (size_t slice = next_slice++; slice < slices; slice = next_slice++) {
@@ -619,13 +614,7 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
           fail(why);
       in_order.Write(slice, rows);
     }
-  };
-  {
-    std::vector<std::thread> pool;
-    for (int t = 1; t < workers; ++t) pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& t : pool) t.join();
-  }
+  });
   for (size_t t = 1; t < counts.size(); ++t) counts[0].Add(counts[t]);
   std::string why;
   if (!WriteFile(dir + "/results.csv", ResultsCsv(contest), &why) ||
