@@ -425,8 +425,11 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
   // A file far larger than any log (a disk image or a video left in the
   // folder of logs) is refused before a byte of it is read into memory.
   if (size > kMaxFileBytes) {
-    *error = "larger than " + std::to_string(kMaxFileBytes >> 20) +
-             " MiB: too large for a contest log";
+    // Appended piece by piece: GCC 12 warns (wrongly) of overlapping copies
+    // in a chain of operator+ here.
+    *error = "larger than ";
+    *error += std::to_string(kMaxFileBytes >> 20);
+    *error += " MiB: too large for a contest log";
     return false;
   }
   bytes->resize(static_cast<size_t>(size));
