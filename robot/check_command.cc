@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -81,14 +82,14 @@ void CheckFiles(const std::vector<std::string>& files, const CheckOptions& optio
                 unsigned threads, const std::function<void(FileCheck&)>& report) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   threads = static_cast<unsigned>(std::min<size_t>(threads, files.size()));
-  if (threads <= 1) {
+  auto check_here = [&] {
     CheckScratch scratch;
     for (const std::string& file : files) {
       FileCheck result = CheckOneFile(file, options, scratch);
       report(result);
     }
-    return;
-  }
+  };
+  if (threads <= 1) return check_here();
   // Workers take the files in order; the caller reports them in order. A
   // worker that runs too far ahead of the reports waits.
   // The window is wide enough for the workers to go on through a few time
@@ -100,32 +101,62 @@ void CheckFiles(const std::vector<std::string>& files, const CheckOptions& optio
   std::vector<std::optional<FileCheck>> done(files.size());
   size_t next = 0;
   size_t reported = 0;
+  // Out of memory beyond one file's own check, in a worker or in the
+  // reports: every thread stops taking files, and the failure goes on to the
+  // caller once the workers have ended.
+  bool stopped = false;
+  std::exception_ptr failure;  // a worker's
   auto work = [&] {
-    CheckScratch scratch;
-    std::unique_lock<std::mutex> lock(mutex);
-    while (true) {
-      changed.wait(lock, [&] { return next >= files.size() || next < reported + window; });
-      if (next >= files.size()) return;
-      const size_t index = next++;
-      lock.unlock();
-      FileCheck result = CheckOneFile(files[index], options, scratch);
-      lock.lock();
-      done[index] = std::move(result);
+    try {
+      CheckScratch scratch;
+      std::unique_lock<std::mutex> lock(mutex);
+      while (true) {
+        changed.wait(lock, [&] {
+          return stopped || next >= files.size() || next < reported + window;
+        });
+        if (stopped || next >= files.size()) return;
+        const size_t index = next++;
+        lock.unlock();
+        FileCheck result = CheckOneFile(files[index], options, scratch);
+        lock.lock();
+        done[index] = std::move(result);
+        changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) failure = std::current_exception();
+      stopped = true;
       changed.notify_all();
     }
   };
   std::vector<std::thread> workers;
-  workers.reserve(threads);
-  for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
-  for (size_t index = 0; index < files.size(); ++index) {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return done[index].has_value(); });
-    FileCheck result = std::move(*done[index]);
-    done[index].reset();
-    reported = index + 1;
+  try {
+    workers.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) workers.emplace_back(work);
+  } catch (const std::exception&) {
+    // Out of threads or memory: the workers started do it all.
+  }
+  if (workers.empty()) return check_here();
+  try {
+    for (size_t index = 0; index < files.size(); ++index) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return done[index].has_value() || stopped; });
+      if (!done[index]) std::rethrow_exception(failure);
+      FileCheck result = std::move(*done[index]);
+      done[index].reset();
+      reported = index + 1;
+      changed.notify_all();
+      lock.unlock();
+      report(result);
+    }
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopped = true;
+    }
     changed.notify_all();
-    lock.unlock();
-    report(result);
+    for (std::thread& worker : workers) worker.join();
+    throw;
   }
   for (std::thread& worker : workers) worker.join();
 }

@@ -5,6 +5,7 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "robot/check_command.h"
@@ -65,8 +66,8 @@ std::function<int()> AddJudgeCommand(CLI::App& app) {
       ->check(CLI::Range(0, 64));
   judge->footer(
       "Messages go to standard error. Exit status: 0 the logs were judged (problems in "
-      "them are findings), 2 bad command line, unreadable LOGDIR or station list, or "
-      "OUTDIR cannot be written.");
+      "them are findings), 2 bad command line, unreadable LOGDIR or station list, an "
+      "OUTDIR that cannot be written, or not enough memory for the whole contest.");
   return [options] { return RunJudge(*options, std::cerr); };
 }
 
@@ -104,25 +105,44 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
   judge.threads = threads;
-  LoadedContest contest;
-  std::string why;
-  if (!LoadContest(options.log_dir, check, threads, &contest, &why)) {
-    err << "velkaro-robot: " << why << "\n";
-    return kExitTrouble;
+  // A single log too large to read is reported and left out while loading;
+  // a contest too large as a whole ends the run with a message.
+  const char* stage = "reading the logs";
+  bool writing = false;
+  try {
+    LoadedContest contest;
+    std::string why;
+    if (!LoadContest(options.log_dir, check, threads, &contest, &why)) {
+      err << "velkaro-robot: " << why << "\n";
+      return kExitTrouble;
+    }
+    for (const std::string& message : contest.messages)
+      err << "velkaro-robot: " << message << "\n";
+    stage = "cross-checking the logs";
+    const Judgement judgement = Judge(contest.logs, judge);
+    const JudgedContest judged(contest.logs, judgement, judge);
+    stage = "writing the results";
+    writing = true;
+    if (!WriteJudgeFiles(judged, options.out_dir, threads, &why)) {
+      err << "velkaro-robot: " << why << "\n";
+      return kExitTrouble;
+    }
+    size_t lines = 0;
+    for (const JudgeLog& log : contest.logs) lines += log.qsos.size();
+    err << "velkaro-robot: judged " << contest.logs.size() << " logs, " << lines
+        << " QSO lines; results in " << options.out_dir << "\n";
+    err.flush();
+    return 0;
+  } catch (const std::exception& failure) {
+    err << "velkaro-robot: "
+        << (dynamic_cast<const std::bad_alloc*>(&failure) ? "not enough memory"
+                                                          : failure.what())
+        << " while " << stage << "; "
+        << (writing ? "the files in " + options.out_dir + " are incomplete"
+                    : std::string("nothing was written"))
+        << "\n";
   }
-  for (const std::string& message : contest.messages) err << "velkaro-robot: " << message << "\n";
-  const Judgement judgement = Judge(contest.logs, judge);
-  const JudgedContest judged(contest.logs, judgement, judge);
-  if (!WriteJudgeFiles(judged, options.out_dir, threads, &why)) {
-    err << "velkaro-robot: " << why << "\n";
-    return kExitTrouble;
-  }
-  size_t lines = 0;
-  for (const JudgeLog& log : contest.logs) lines += log.qsos.size();
-  err << "velkaro-robot: judged " << contest.logs.size() << " logs, " << lines
-      << " QSO lines; results in " << options.out_dir << "\n";
-  err.flush();
-  return 0;
+  return kExitTrouble;
 }
 
 }  // namespace velkaro::robot

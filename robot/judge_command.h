@@ -33,8 +33,8 @@ std::function<int()> AddJudgeCommand(CLI::App& app);
 
 // Runs the judge: files into options.out_dir, messages (problems found in
 // the logs, a summary) to `err`. 0 when it ran, 2 for a bad option, an
-// unreadable folder or station list, or an output folder that cannot be
-// written.
+// unreadable folder or station list, an output folder that cannot be
+// written, or a contest too large for the memory.
 int RunJudge(const JudgeCommandOptions& options, std::ostream& err);
 
 }  // namespace velkaro::robot

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -606,12 +607,20 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     for (size_t slice = next_slice++; slice < slices; slice = next_slice++) {
       const size_t first = slice * kSliceLogs, last = std::min(n, first + kSliceLogs);
       rows.clear();
-      AppendQsosCsv(contest, first, last, &rows);
-      counted.Count(contest, first, last);
-      for (size_t a = first; a < last; ++a)
-        if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt",
-                       UbnReport(contest, a), &why))
-          fail(why);
+      try {
+        AppendQsosCsv(contest, first, last, &rows);
+        counted.Count(contest, first, last);
+        for (size_t a = first; a < last; ++a)
+          if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt",
+                         UbnReport(contest, a), &why))
+            fail(why);
+      } catch (...) {
+        // Out of memory, say. The slice's turn must still pass, or the
+        // threads with later slices would wait for it for ever.
+        const std::exception_ptr failure = std::current_exception();
+        in_order.Write(slice, {});
+        std::rethrow_exception(failure);
+      }
       in_order.Write(slice, rows);
     }
   });

@@ -4,6 +4,8 @@
 // whole contest (see judge_command.h).
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <iostream>
 
 #if defined(_WIN32)
@@ -43,8 +45,18 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     app.exit(error);  // prints the message and a hint to --help
     return kExitTrouble;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "velkaro-robot: %s\n", failure.what());
+    return kExitTrouble;
   }
-  if (app.got_subcommand("check")) return run_check();
-  if (run_judge && app.got_subcommand("judge")) return run_judge();
+  try {
+    if (app.got_subcommand("check")) return run_check();
+    if (run_judge && app.got_subcommand("judge")) return run_judge();
+  } catch (const std::bad_alloc&) {
+    // Beyond what the commands handle themselves (a file, a contest).
+    std::fputs("velkaro-robot: not enough memory\n", stderr);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "velkaro-robot: %s\n", failure.what());
+  }
   return kExitTrouble;
 }

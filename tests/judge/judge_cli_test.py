@@ -190,6 +190,85 @@ def bad_input(robot, work):
         check(status == 2, "bad command line %s: exit %d" % (arguments, status))
 
 
+def short_of_memory(robot, work):
+    """A contest larger than the memory the judge may use: status 2 and a
+    message, never a crash or a hang; with enough memory, the same files as
+    without a limit. The limit (RLIMIT_AS) is raised step by step, so that it
+    runs out while logs are read, cross-checked and written. check on the
+    same logs: a message for a file it has no memory for, or its full
+    output; the threads it cannot start are done without."""
+    import resource
+    logs = os.path.join(work, "memory")
+    os.makedirs(logs)
+    os.makedirs(os.path.join(work, "memory-empty"))
+    calls = ["R%dM%s" % (k % 10, chr(65 + k // 10) * 2) for k in range(40)]
+    for k, call in enumerate(calls):
+        lines = []
+        for n in range(1500):
+            other = calls[(k + 1 + n % 39) % 40] if n % 3 else "UA%dX%s" % (n % 10, chr(65 + n % 26))
+            lines.append(qso(call, other, "%03d" % (n % 1000), "%03d" % ((n * 7) % 1000),
+                             "%02d%02d" % (n // 60 % 24, n % 60)))
+        with open(os.path.join(logs, call + ".cbr"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(LOG.format(contest="ДЕНЬ ВЕЛКАРО", call=call, name="", club="",
+                               qsos="".join(lines)))
+
+    def judge(folder, out, limit=None):
+        def limited():
+            if limit:
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        done = subprocess.run([robot.args.robot, "judge", folder, "--out", out, "--threads", "2"],
+                              cwd=work, capture_output=True, timeout=60, preexec_fn=limited,
+                              env=env)
+        return done.returncode, done.stderr.decode("utf-8", "replace")
+
+    files = sorted(os.path.join("memory", name) for name in os.listdir(logs))
+    # One malloc arena: under a tight limit glibc tries, and fails, to map a
+    # new arena for a thread at nearly every allocation, which takes seconds.
+    env = dict(os.environ, MALLOC_ARENA_MAX="1")
+
+    def check_logs(limit=None):
+        def limited():
+            if limit:
+                resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+        done = subprocess.run([robot.args.robot, "check", "--threads", "2", *files],
+                              cwd=work, capture_output=True, timeout=60, preexec_fn=limited,
+                              env=env)
+        return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+    status, err = judge("memory", "memory-full")
+    check(status == 0, "memory: no limit: exit %d: %s" % (status, err))
+    full = read(os.path.join(work, "memory-full", "qsos.csv"))
+    check_status, check_out, err = check_logs()
+    check(check_status in (0, 1), "memory: check without a limit: exit %d: %s"
+          % (check_status, err))
+    ran_out = 0
+    for mib in range(4, 161, 4):
+        limit = mib << 20
+        # Only limits under which the program can start and judge nothing.
+        if judge("memory-empty", "memory-empty-out", limit)[0] != 0:
+            continue
+        out = "memory-%d" % mib
+        status, err = judge("memory", out, limit)
+        if status == 0:
+            check(read(os.path.join(work, out, "qsos.csv")) == full,
+                  "memory: %d MiB: qsos.csv differs from the unlimited run's" % mib)
+        else:
+            check(status == 2 and "velkaro-robot: not enough memory while" in err,
+                  "memory: %d MiB: exit %d: %s" % (mib, status, err[-300:]))
+            ran_out += 1
+        shutil.rmtree(os.path.join(work, out), ignore_errors=True)
+        # check reports a file it has no memory for, and checks the rest.
+        status_c, out_c, err = check_logs(limit)
+        if status_c == 2:
+            check("memory" in err, "memory: check at %d MiB: %s" % (mib, err[-300:]))
+        else:
+            check(status_c == check_status and out_c == check_out,
+                  "memory: check at %d MiB: exit %d, output %s" %
+                  (mib, status_c, "the same" if out_c == check_out else "differs"))
+    check(ran_out > 0, "memory: no limit ran out of memory")
+    check(status == 0, "memory: the largest limit, %d MiB, was not enough" % mib)
+
+
 HOSTILE_NAME = "<script>document.title='PWNED'</script>"
 HOSTILE_CLUB = "\"><img src=x onerror=\"document.body.setAttribute('data-pwned','1')\">"
 
@@ -330,6 +409,7 @@ def main():
     parser.add_argument("--wine-state")
     parser.add_argument("--chromium")
     parser.add_argument("--only", action="append")
+    parser.add_argument("--memory-limits", action="store_true")
     args = parser.parse_args()
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
@@ -337,11 +417,15 @@ def main():
     cases = {"hand": lambda: hand_contest(robot, args.source, args.work),
              "example": lambda: example_alone(robot, args.source, args.work),
              "bad": lambda: bad_input(robot, args.work),
-             "hostile": lambda: hostile(robot, args.work)}
-    for name in args.only or list(cases):
+             "hostile": lambda: hostile(robot, args.work),
+             "memory": lambda: short_of_memory(robot, args.work)}
+    # A memory limit is for the native build without sanitizers (whose
+    # shadow memory takes terabytes of address space).
+    default = [name for name in cases if name != "memory" or args.memory_limits]
+    for name in args.only or default:
         cases[name]()
     if args.chromium:
-        if "hostile" not in (args.only or list(cases)):
+        if "hostile" not in (args.only or default):
             hostile(robot, args.work)
         chromium_page(args, robot, args.work)
     if FAILURES:

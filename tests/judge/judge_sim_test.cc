@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "robot/judge_report.h"
 #include "robot/judge_tables.h"
 #include "robot/short_copy.h"
+#include "robot/worker_threads.h"
 #include "tests/sim/contest_sim.h"
 
 namespace velkaro::robot {
@@ -245,6 +248,30 @@ TEST(InOrderWriter, PartsFinishedInReverseComeOutInOrder) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(out.str(), "0;1;2;3;4;5;");
+}
+
+// A worker that fails (out of memory, say) is reported to the caller once
+// every other worker has finished its share; no failure is lost or thrown
+// while a thread still runs.
+TEST(RunOnThreads, AFailingWorkerIsThrownAfterTheOthersFinish) {
+  for (const int failing : {0, 1, 3}) {
+    constexpr int kWorkers = 4;
+    std::array<std::atomic<bool>, kWorkers> finished{};
+    bool thrown = false;
+    try {
+      RunOnThreads(kWorkers, [&](int worker) {
+        if (worker == failing) throw std::bad_alloc();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        finished[static_cast<size_t>(worker)] = true;
+      });
+    } catch (const std::bad_alloc&) {
+      thrown = true;
+    }
+    EXPECT_TRUE(thrown) << "worker " << failing;
+    for (int worker = 0; worker < kWorkers; ++worker)
+      EXPECT_EQ(finished[static_cast<size_t>(worker)].load(), worker != failing)
+          << "worker " << worker << ", failing " << failing;
+  }
 }
 
 TEST(KeyTable, FirstsAndFirstsInsideThePeriod) {
