@@ -150,6 +150,9 @@ int main(int argc, char** argv) {
   uintmax_t csv_size = 0;
   size_t lines = 0;
   for (int r = 0; r < kRepeats; ++r) {
+    // Each judge writes into a new folder, as the floor writes a new file:
+    // replacing the last run's files would add their freeing to its time.
+    fs::remove_all(dir + "/out");
     start = Clock::now();
     long peak = 0;
     const int exit = Run({VELKARO_ROBOT_PROGRAM, "judge", dir + "/logs", "--out", dir + "/out",

@@ -27,6 +27,9 @@ namespace {
 constexpr int kClockWindow = 30;    // minutes: pairs used to find an offset
 constexpr int kClockMinPairs = 5;   // pairs needed to correct a clock
 constexpr int kClockMinOffset = 2;  // minutes: smaller offsets are left alone
+// Minutes from the median within which a pair agrees with it: both logs
+// round their times to the minute, and operators log a minute apart.
+constexpr int kClockAgreement = 1;
 
 // A mode index: the rule book's contest mode as a number; kModes (none) for
 // a line without one. KeyOf keeps it in two bits.
@@ -125,12 +128,17 @@ void ForEachLog(int n, int threads, const Body& body) {
   ForEachLogOnWorker(n, threads, [&](int, int a) { body(a); });
 }
 
-// Median of the samples (the lower one of the middle two).
+// Median of the samples; of an even count's middle two, the one nearer zero
+// (when the pairs split evenly, the smaller correction is the safer one).
 int Median(std::vector<int>& samples) {
   const size_t mid = (samples.size() - 1) / 2;
   std::nth_element(samples.begin(), samples.begin() + static_cast<long>(mid),
                    samples.end());
-  return samples[mid];
+  const int lower = samples[mid];
+  if (samples.size() % 2 == 1) return lower;
+  const int upper = *std::min_element(samples.begin() + static_cast<long>(mid) + 1,
+                                      samples.end());
+  return std::abs(upper) < std::abs(lower) ? upper : lower;
 }
 
 // One cross-check of a contest: the passes in order, with what they hand on
@@ -357,18 +365,26 @@ class CrossCheck {
 
   // Clock offsets from the exactly matching pairs. A second round measures
   // against the partners' corrected clocks, so one log's wrong clock does
-  // not leak into its partners' figures.
+  // not leak into its partners' figures. Last, a correction stands only
+  // when most of the log's pairs agree with it, measured against the
+  // partners' final clocks: a log with few partners, one of whose clocks is
+  // wrong, must not take that error as its own.
   void FixClocks() {
     if (options_.clock_fix) {
       std::vector<int> pairs(logs_.size(), 0);
+      // The differences to the partners' corrected clocks within the window.
+      auto samples_of = [&](int a) {
+        std::vector<int> samples;
+        for (const auto& [b, raw_diff] : links_[a]) {
+          const int diff = raw_diff + offset_[b];
+          if (std::abs(diff) <= kClockWindow) samples.push_back(diff);
+        }
+        return samples;
+      };
       for (int round = 0; round < 2; ++round) {
         std::vector<int> next(logs_.size(), 0);
         ForEachLog(n_, threads_, [&](int a) {
-          std::vector<int> samples;
-          for (const auto& [b, raw_diff] : links_[a]) {
-            const int diff = raw_diff + offset_[b];
-            if (std::abs(diff) <= kClockWindow) samples.push_back(diff);
-          }
+          std::vector<int> samples = samples_of(a);
           pairs[a] = static_cast<int>(samples.size());
           if (static_cast<int>(samples.size()) >= kClockMinPairs) {
             const int median = Median(samples);
@@ -377,6 +393,17 @@ class CrossCheck {
         });
         offset_ = next;
       }
+      std::vector<int> agreed(offset_);
+      ForEachLog(n_, threads_, [&](int a) {
+        if (offset_[a] == 0) return;
+        const std::vector<int> samples = samples_of(a);
+        const auto agree = std::count_if(samples.begin(), samples.end(), [&](int diff) {
+          return std::abs(diff - offset_[a]) <= kClockAgreement;
+        });
+        if (agree < kClockMinPairs || 2 * static_cast<size_t>(agree) <= samples.size())
+          agreed[a] = 0;
+      });
+      offset_ = std::move(agreed);
       for (int a = 0; a < n_; ++a) {
         result_.logs[a].offset = offset_[a];
         result_.logs[a].offset_pairs = pairs[a];

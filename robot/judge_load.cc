@@ -91,10 +91,10 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
   out.club = TagValue(log, "CLUB");
   out.claimed = Integer(TagValue(log, "CLAIMED-SCORE"));
 
-  // The first error the check reports on each line.
+  // The first error the check reports on each line about the line itself.
   std::unordered_map<int, const std::string*> problem;
   for (const Finding& f : check.findings)
-    if (f.severity == Severity::kError) problem.emplace(f.line, &f.text);
+    if (f.severity == Severity::kError && !f.about_log) problem.emplace(f.line, &f.text);
   auto valid = [&](size_t i) { return i < check.qsos.size() && check.qsos[i].valid; };
   // Why QSO i is not valid; empty when it is.
   auto reason_of = [&](size_t i) -> std::string_view {

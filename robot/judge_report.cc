@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 
+#include "base/text_rules.h"
 #include "robot/in_order_writer.h"
 #include "robot/log_check.h"
 #include "robot/short_copy.h"
@@ -82,6 +83,18 @@ std::string Percent(long long part, long long whole) {
 // A text starting with one of these reads as a formula in a spreadsheet.
 bool IsFormulaSign(char c) {
   return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// The longest report name before its "-N": calls are at most 13 characters.
+constexpr size_t kMaxReportName = 40;
+
+// CON, PRN, AUX, NUL, COM1-COM9 and LPT1-LPT9, in any case: Windows opens
+// the device for such a name, whatever its extension.
+bool IsWindowsDeviceName(std::string_view name) {
+  const std::string upper = AsciiUpperCase(name);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
 }
 
 }  // namespace
@@ -171,7 +184,10 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
                       (c >= '0' && c <= '9') || c == '-'
                   ? c
                   : '_';
-    if (name.empty()) name = "_";
+    // A file name every system takes: not too long (a CALLSIGN: line may
+    // hold anything) and not one of the names Windows keeps for devices.
+    if (name.size() > kMaxReportName) name.resize(kMaxReportName);
+    if (name.empty() || IsWindowsDeviceName(name)) name += "_";
     std::string unique = name;
     for (int k = 2; !used.insert(unique).second; ++k)
       unique = name + "-" + std::to_string(k);
@@ -559,8 +575,12 @@ std::string ResultsText(const JudgedContest& contest) {
     }
     const JudgeLog& log = contest.logs()[r.log];
     const LogJudgement& j = contest.judgement().logs[r.log];
-    std::snprintf(row, sizeof row, "%4d  %-13s %8s %6zu %9d %7lld %7lld %7lld\r\n",
-                  r.rank, log.call.c_str(),
+    // The call as it stands, however long: the row buffer holds the numbers.
+    std::snprintf(row, sizeof row, "%4d  ", r.rank);
+    out += row;
+    out += log.call;
+    if (log.call.size() < 13) out.append(13 - log.call.size(), ' ');
+    std::snprintf(row, sizeof row, " %8s %6zu %9d %7lld %7lld %7lld\r\n",
                   log.claimed ? std::to_string(*log.claimed).c_str() : "-",
                   log.qsos.size(), j.confirmed, j.points, j.penalty, j.Score());
     out += row;

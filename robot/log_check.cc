@@ -152,6 +152,11 @@ class Findings {
  public:
   Findings(LogCheck* check, bool warnings) : check_(check), warnings_(warnings) {}
   void Error(int line, std::string text) { Add(line, Severity::kError, std::move(text)); }
+  // An error about the whole log, filed under `line`.
+  void LogError(int line, std::string text) {
+    Add(line, Severity::kError, std::move(text));
+    check_->findings.back().about_log = true;
+  }
   void Warning(int line, std::string text) {
     if (warnings_) Add(line, Severity::kWarning, std::move(text));
   }
@@ -180,7 +185,7 @@ void CheckHeader(const CabrilloLogView& log, Findings& found) {
   const int last = LastLineNumber(log);
   if (log.lines.empty() || log.lines.front().kind != LineKind::kTag ||
       log.lines.front().tag != "START-OF-LOG") {
-    found.Error(1, "the log does not begin with a START-OF-LOG: line");
+    found.LogError(1, "the log does not begin with a START-OF-LOG: line");
   }
   const CabrilloLineView* last_text = nullptr;
   for (const CabrilloLineView& line : log.lines) {
@@ -188,13 +193,13 @@ void CheckHeader(const CabrilloLogView& log, Findings& found) {
   }
   if (last_text == nullptr || last_text->kind != LineKind::kTag ||
       last_text->tag != "END-OF-LOG") {
-    found.Error(std::max(last, 1),
-                "the log does not end with an END-OF-LOG: line (cut short?)");
+    found.LogError(std::max(last, 1),
+                   "the log does not end with an END-OF-LOG: line (cut short?)");
   }
 
   const CabrilloLineView* callsign = FindTag(log, "CALLSIGN");
   if (callsign == nullptr) {
-    found.Error(1, "no CALLSIGN: line");
+    found.LogError(1, "no CALLSIGN: line");
   } else if (callsign->value.empty()) {
     found.Error(callsign->number, "CALLSIGN: is empty");
   }

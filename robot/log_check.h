@@ -57,6 +57,9 @@ struct Finding {
                  // missing END-OF-LOG:
   Severity severity = Severity::kError;
   std::string text;  // UTF-8, one line, no file name
+  // About the whole log, filed under line 1 or the last line (which may be a
+  // QSO line): not about that line's own text.
+  bool about_log = false;
 };
 
 // What the check found about one QSO: line (not X-QSO:).

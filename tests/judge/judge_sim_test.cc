@@ -417,6 +417,100 @@ TEST(JudgeReport, AVeryLongPeriodChartsItsFirstMonth) {
   EXPECT_LT(page.size(), 100000u);
 }
 
+// A log of `call` with these QSO lines ("mode time sent other rcvd"), read
+// and checked as the judge's loader does.
+JudgeLog LogOf(const std::string& call, const std::vector<std::string>& qsos,
+               const std::string& header = "START-OF-LOG: 3.0\r\n") {
+  std::string text = header + "CALLSIGN: " + call + "\r\n";
+  for (const std::string& q : qsos) {
+    std::istringstream fields(q);
+    std::string mode, time, sent, other, rcvd;
+    fields >> mode >> time >> sent >> other >> rcvd;
+    const std::string report = mode == "PH" ? "59" : "599";
+    text += "QSO: 7012 " + mode + " 2025-05-25 " + time + " " + call + " " + report + " " +
+            sent + " " + other + " " + report + " " + rcvd + "\r\n";
+  }
+  text += "END-OF-LOG:\r\n";
+  const CabrilloLog read = ReadCabrillo(text);
+  return ToJudgeLog(call + ".cbr", read, CheckLog(read, {}));
+}
+
+// R1AA's clock is 10 minutes ahead; R2BB and R3CC keep time. R2BB's six
+// exact pairs split evenly between 10 minutes behind (with R1AA) and none:
+// no offset is agreed on, so R2BB keeps its times, and R1AA, whose five
+// pairs all agree, is corrected. Every QSO then matches.
+TEST(JudgeEngine, AClockIsCorrectedOnlyWhenMostOfItsPairsAgree) {
+  const std::vector<JudgeLog> logs = {
+      LogOf("R1AA", {"CW 0910 001 R2BB 001", "PH 0920 002 R2BB 003", "RY 0930 003 R2BB 005",
+                     "CW 0940 004 R3CC 004", "PH 0945 005 R3CC 005"}),
+      LogOf("R2BB", {"CW 0900 001 R1AA 001", "CW 0905 002 R3CC 001", "PH 0910 003 R1AA 002",
+                     "PH 0915 004 R3CC 002", "RY 0920 005 R1AA 003", "RY 0925 006 R3CC 003"}),
+      LogOf("R3CC", {"CW 0905 001 R2BB 002", "PH 0915 002 R2BB 004", "RY 0925 003 R2BB 006",
+                     "CW 0930 004 R1AA 004", "PH 0935 005 R1AA 005"}),
+  };
+  JudgeOptions options;
+  options.min_logs = 0;
+  const Judgement judgement = Judge(logs, options);
+  EXPECT_EQ(judgement.logs[0].offset, 10);
+  EXPECT_EQ(judgement.logs[1].offset, 0);
+  EXPECT_EQ(judgement.logs[2].offset, 0);
+  for (size_t a = 0; a < logs.size(); ++a)
+    for (size_t i = 0; i < logs[a].qsos.size(); ++i)
+      EXPECT_EQ(judgement.logs[a].qsos[i].verdict, Verdict::kOk)
+          << logs[a].call << " line " << logs[a].qsos[i].line;
+}
+
+// An invalid QSO line's detail names what is wrong with the line, not what
+// the whole log lacks (filed under its first and last lines): here no
+// START-OF-LOG:, CALLSIGN: or END-OF-LOG: where they belong.
+TEST(JudgeLoad, AnInvalidLineGivesItsOwnReason) {
+  const CabrilloLog read = ReadCabrillo(
+      "QSO: 7012 CW 2025-05-25 0900 R1AA 599 001 R2BB 599 59\r\n"
+      "CALLSIGN: R1AA\r\n"
+      "QSO: 7012 CW 2025-05-25 0901 R1AA 599 002 R3CC 599 001\r\n"
+      "QSO: 7012 CW 2025-05-25 0902 R1AA 599 003 R4DD 599\r\n");
+  const JudgeLog log = ToJudgeLog("R1AA.cbr", read, CheckLog(read, {}));
+  ASSERT_EQ(log.qsos.size(), 3u);
+  EXPECT_TRUE(log.qsos[0].invalid);
+  EXPECT_EQ(log.Field(0, JudgeField::kProblem),
+            "exchange received \"59\" is not accepted (3 or 4 digits other than 599, or PW)");
+  EXPECT_FALSE(log.qsos[1].invalid);
+  EXPECT_EQ(log.Field(1, JudgeField::kProblem), "");
+  EXPECT_TRUE(log.qsos[2].invalid);
+  EXPECT_TRUE(log.Field(2, JudgeField::kProblem).starts_with("QSO line has 9 fields"))
+      << log.Field(2, JudgeField::kProblem);
+}
+
+// Any CALLSIGN: gives a report file every system can write: a call of
+// hundreds of characters, two such calls alike in their first part, and
+// calls that Windows takes for devices. results.txt shows each call whole.
+TEST(JudgeReport, EveryCallGetsAReportFileItsSystemCanWrite) {
+  const std::string long_call = "R" + std::string(300, '1') + "A";
+  const std::string long_other = "R" + std::string(300, '1') + "B";
+  const std::vector<JudgeLog> logs = {OneQsoLog(long_call, "CON", "CW"),
+                                      OneQsoLog(long_other, "CON", "CW"),
+                                      OneQsoLog("CON", long_call, "CW"),
+                                      OneQsoLog("LPT1", long_other, "CW")};
+  JudgeOptions options;
+  options.min_logs = 0;
+  const Judgement judgement = Judge(logs, options);
+  const JudgedContest contest(logs, judgement, options);
+  EXPECT_EQ(contest.ReportName(0), long_call.substr(0, 40));
+  EXPECT_EQ(contest.ReportName(1), long_call.substr(0, 40) + "-2");
+  EXPECT_EQ(contest.ReportName(2), "CON_");
+  EXPECT_EQ(contest.ReportName(3), "LPT1_");
+  const fs::path dir = fs::temp_directory_path() / "velkaro_judge_report_names";
+  fs::remove_all(dir);
+  std::string error;
+  ASSERT_TRUE(WriteJudgeFiles(contest, dir.string(), 2, &error)) << error;
+  for (size_t a = 0; a < logs.size(); ++a)
+    EXPECT_TRUE(fs::is_regular_file(dir / "ubn" / (contest.ReportName(a) + ".txt"))) << a;
+  const std::string text = ResultsText(contest);
+  EXPECT_NE(text.find(long_call + " "), std::string::npos);
+  EXPECT_NE(text.find(long_other + " "), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST(JudgeReport, CsvCellsKeepTheirColumnsAndNeverReadAsFormulas) {
   const std::pair<const char*, const char*> cases[] = {
       {"R3AB", "\"R3AB\""},
