@@ -157,16 +157,21 @@ bool Win32Platform::ReplaceFileParts(const std::string& path,
                                      std::span<const std::string_view> parts) {
   if (IsReadOnlyFile(path)) return false;  // it stays as it was
   const std::string temporary = path + ".velkaro-new";
-  bool done = win32::WriteWholeFile(temporary, parts, /*flush=*/true) &&
-              ::MoveFileExA(temporary.c_str(), path.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!done) {
-    // The replacement was refused, typically by a viewer that holds the file
-    // open without delete sharing: rewriting in place beats losing the file.
-    done = win32::WriteWholeFile(path, parts, /*flush=*/false);
+  if (!win32::WriteWholeFile(temporary, parts, /*flush=*/true)) {
+    // A full disk, say: the old file stays whole.
+    ::DeleteFileA(temporary.c_str());
+    return false;
   }
+  if (::MoveFileExA(temporary.c_str(), path.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  // The replacement was refused, typically by a viewer that holds the file
+  // open without delete sharing: rewriting in place beats losing the file.
+  // The new contents fitted beside the old, and fit in place once the
+  // temporary file's room is given back.
   ::DeleteFileA(temporary.c_str());
-  return done;
+  return win32::WriteWholeFile(path, parts, /*flush=*/false);
 }
 
 bool Win32Platform::ReadFile(const std::string& path, std::string* bytes) {

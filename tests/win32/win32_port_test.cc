@@ -125,6 +125,17 @@ TEST_F(Win32PortTest, ReplaceFileFailsWhenTheFileIsLockedAndLeavesIt) {
   EXPECT_EQ(FileBytes("log.cbr"), "kept");
 }
 
+// When the new contents cannot be written beside the old (a full disk; here
+// a folder in the temporary file's place), the old file stays as it was:
+// rewriting it in place could stop halfway on the same full disk.
+TEST_F(Win32PortTest, ReplaceFileKeepsTheOldFileWhenTheNewCannotBeWritten) {
+  ASSERT_TRUE(port_.ReplaceFile("log.cbr", "the whole old log"));
+  ASSERT_TRUE(::CreateDirectoryA("log.cbr.velkaro-new", nullptr));
+  EXPECT_FALSE(port_.ReplaceFile("log.cbr", "new"));
+  EXPECT_EQ(FileBytes("log.cbr"), "the whole old log");
+  ::RemoveDirectoryA("log.cbr.velkaro-new");
+}
+
 TEST_F(Win32PortTest, FileVersionOfProgramsFoundByName) {
   char self[MAX_PATH] = {};
   ::GetModuleFileNameA(nullptr, self, sizeof self);
