@@ -61,7 +61,13 @@ void baud::Clicked(ModeButton button) {
   // Bound to the host for this click only.
   std::unique_ptr<HostSession> host_driver = control_.platform_.OpenHostSession();
   if (!host_driver || !host_driver->Connected()) return;
+  // Once the window is asked to close (the plug-in unloads), the rest of the
+  // click is dropped and no box waits for the operator.
+  auto closing = [this] {
+    return control_.close_requested_.load() || control_.shutting_down_.load();
+  };
   for (const std::string& command : commands) {
+    if (closing()) break;
     std::string error;
     if (!host_driver->Send(command, &error)) {
       // Let go of the host before the box waits for the operator. An unload
@@ -69,7 +75,7 @@ void baud::Clicked(ModeButton button) {
       // loop at once, not ending its host connection, which may need the
       // loader lock the unload holds.
       host_driver.reset();
-      control_.platform_.ShowError(error);
+      if (!closing()) control_.platform_.ShowError(error);
       break;
     }
   }
@@ -114,7 +120,9 @@ void ModeWindowControl::Close() {
     // The window's thread may be gone without giving the window up, as when
     // the process is torn down.
     if (!platform_.ThreadRunning()) break;
-    platform_.Sleep(kPollMilliseconds);
+    // A click may be waiting for the host's automation object, which may
+    // live on this very thread: its call is answered while this one waits.
+    platform_.SleepAnsweringCalls(kPollMilliseconds);
   }
   close_requested_.store(false);
 }

@@ -152,6 +152,12 @@ class Platform {
   virtual std::unique_ptr<HostSession> OpenHostSession() = 0;
 
   virtual void Sleep(int milliseconds) = 0;
+  // Sleeps as Sleep does, answering meanwhile the calls that other threads
+  // make into this thread's COM objects, and nothing else of its messages.
+  // The unload waits so for the window's thread: a click's command to a host
+  // whose automation object lives on the thread that unloads the plug-in
+  // cannot return before this thread answers it.
+  virtual void SleepAnsweringCalls(int milliseconds) { Sleep(milliseconds); }
 };
 
 // The port compiled into this build. Lives as long as the library.

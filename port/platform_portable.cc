@@ -99,7 +99,14 @@ void PortablePlatform::WriteProfileString(const std::string& section,
                                           const std::string& value,
                                           const std::string& path) {
   std::string file;
-  ReadAll(NativePath(path), &file);  // a missing file is created
+  if (!ReadAll(NativePath(path), &file)) {
+    // A missing file is created; one that is there but cannot be read (or
+    // is no file) stays as it is: written anew, it would lose every other
+    // setting.
+    std::error_code error;  // set for a missing file too
+    if (fs::symlink_status(NativePath(path), error).type() != fs::file_type::not_found)
+      return;
+  }
   ReplaceFile(path, ini::SetValue(file, section, key, value));
 }
 

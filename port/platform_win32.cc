@@ -223,4 +223,24 @@ void Win32Platform::Sleep(int milliseconds) {
   ::Sleep(static_cast<DWORD>(milliseconds < 0 ? 0 : milliseconds));
 }
 
+void Win32Platform::SleepAnsweringCalls(int milliseconds) {
+  // COM hands a call into a single-threaded apartment to the apartment's
+  // hidden message-only window; only that window's messages are handled, so
+  // none of the host's own windows runs while it unloads the plug-in.
+  const DWORD thread = ::GetCurrentThreadId();
+  HWND apartment = nullptr;
+  while ((apartment = ::FindWindowExA(HWND_MESSAGE, apartment, "OleMainThreadWndClass",
+                                      nullptr)) != nullptr) {
+    if (::GetWindowThreadProcessId(apartment, nullptr) == thread) break;
+  }
+  if (apartment != nullptr) {
+    MSG message;
+    for (int handled = 0;
+         handled < 100 && ::PeekMessageA(&message, apartment, 0, 0, PM_REMOVE); ++handled) {
+      ::DispatchMessageA(&message);
+    }
+  }
+  Sleep(milliseconds);
+}
+
 }  // namespace velkaro

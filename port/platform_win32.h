@@ -72,6 +72,7 @@ class Win32Platform final : public Platform {
   void CloseWindow(void* window) override;
   std::unique_ptr<HostSession> OpenHostSession() override;
   void Sleep(int milliseconds) override;
+  void SleepAnsweringCalls(int milliseconds) override;
 
   // Called on the window's thread once its window is up, or once it runs no
   // window; releases StartThread.

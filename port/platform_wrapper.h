@@ -61,6 +61,9 @@ class PlatformWrapper : public Platform {
     return target_.OpenHostSession();
   }
   void Sleep(int milliseconds) override { target_.Sleep(milliseconds); }
+  void SleepAnsweringCalls(int milliseconds) override {
+    target_.SleepAnsweringCalls(milliseconds);
+  }
 
  private:
   Platform& target_;

@@ -136,6 +136,9 @@ TEST_F(StrangeFilesTest, FifosWhereFilesAreRead) {
       ASSERT_EQ(::mkfifo(path, 0644), 0) << std::strerror(errno);
     });
     EXPECT_EQ(answers, no_list);
+    // Not replaced either: a settings file that cannot be read keeps what
+    // it holds rather than lose it to a file of one setting.
+    EXPECT_TRUE(fs::is_fifo(path));
   }
 }
 

@@ -16,9 +16,11 @@
 #include <oleauto.h>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "tests/win32/plugin_host.h"
 
@@ -290,6 +292,48 @@ TEST_F(HostAutomationTest, UnloadWhileTheErrorBoxIsOpenClosesBoth) {
   plugin_.Unload();  // a hang here fails on the timeout
   EXPECT_FALSE(::IsWindow(box));
   EXPECT_FALSE(::IsWindow(window_));
+}
+
+// A host whose automation object lives on the thread that unloads the
+// plug-in, as a host's user-interface thread may both own it and unload. A
+// click calls in while that thread is busy, and the thread then unloads the
+// plug-in before it has answered: the unload answers the call while it waits
+// for the window, and ends.
+TEST_F(HostAutomationTest, UnloadWhileAClickWaitsForTheUnloadingThread) {
+  ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+  DWORD registration = 0;
+  ASSERT_TRUE(SUCCEEDED(
+      ::RegisterActiveObject(&host_, kHostClass, ACTIVEOBJECT_STRONG, &registration)));
+  Click(1003);
+  // Busy: this thread handles no message until the click's first call to the
+  // host has arrived in its queue.
+  ASSERT_TRUE(WaitFor([] { return (::GetQueueStatus(QS_POSTMESSAGE) >> 16) != 0; }));
+  ::Sleep(200);
+  // A hang fails here after a few seconds, not on the test's timeout. The
+  // watchdog runs before the unload takes the loader lock, which a thread
+  // needs to start.
+  std::atomic<bool> unloaded{false}, watching{false};
+  std::thread watchdog([&] {
+    watching = true;
+    for (int waited = 0; waited < 10000 && !unloaded; waited += 50) ::Sleep(50);
+    if (!unloaded) {
+      std::fprintf(stderr, "the unload still waits for the window after 10 s\n");
+      std::fflush(stderr);
+      ::TerminateProcess(::GetCurrentProcess(), 3);
+    }
+  });
+  while (!watching) ::Sleep(1);
+  plugin_.Unload();
+  unloaded = true;
+  watchdog.join();
+  EXPECT_FALSE(::IsWindow(window_));
+  // Whatever of the click had reached the host stands; once the unload
+  // asked the window to close, nothing more was sent.
+  const std::vector<std::string> commands = host_.Commands();
+  EXPECT_TRUE(commands.empty() || commands == std::vector<std::string>{"<MODE:RTTY>"})
+      << commands.size();
+  ::RevokeActiveObject(registration, nullptr);
+  ::CoUninitialize();
 }
 
 }  // namespace
