@@ -226,10 +226,12 @@ void Win32Platform::Sleep(int milliseconds) {
 void Win32Platform::SleepAnsweringCalls(int milliseconds) {
   // COM hands a call into a single-threaded apartment to the apartment's
   // hidden message-only window; only that window's messages are handled, so
-  // none of the host's own windows runs while it unloads the plug-in.
+  // none of the host's own windows runs while it unloads the plug-in. At
+  // process exit the window system is left alone (see CloseWindow).
   const DWORD thread = ::GetCurrentThreadId();
   HWND apartment = nullptr;
-  while ((apartment = ::FindWindowExA(HWND_MESSAGE, apartment, "OleMainThreadWndClass",
+  while (!win32::ProcessExiting() &&
+         (apartment = ::FindWindowExA(HWND_MESSAGE, apartment, "OleMainThreadWndClass",
                                       nullptr)) != nullptr) {
     if (::GetWindowThreadProcessId(apartment, nullptr) == thread) break;
   }
