@@ -405,8 +405,15 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
   const std::filesystem::path file(
       std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
   std::error_code code;
-  if (std::filesystem::is_directory(file, code)) {
+  const std::filesystem::file_status status = std::filesystem::status(file, code);
+  if (std::filesystem::is_directory(status)) {
     *error = "is a folder, not a file";
+    return false;
+  }
+  // Only regular files: a FIFO would wait for a writer for ever, and a device
+  // such as /dev/zero never ends. A missing file fails to open below.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    *error = "not a regular file";
     return false;
   }
   std::ifstream in(file, std::ios::binary);

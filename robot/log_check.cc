@@ -398,22 +398,27 @@ void CheckReports(const CabrilloQsoView& qso, rules::ContestMode mode, Findings&
 
 // The day (as minutes of its 0000) on which most of the QSOs fall.
 Period BusiestDay(const std::vector<QsoVerdict>& verdicts) {
-  // A log spans a day or two: a short list with the last day found first.
+  // A log spans a day or two: runs of one day are counted at once, and the
+  // runs sorted by day (a log of a new date on every line stays n log n).
   std::vector<std::pair<Minutes, int>> per_day;
-  size_t last = 0;
   for (const QsoVerdict& verdict : verdicts) {
     if (verdict.time == kNoTime) continue;
     const Minutes day = verdict.time - ((verdict.time % 1440) + 1440) % 1440;
-    if (last < per_day.size() && per_day[last].first == day) {
-      ++per_day[last].second;
-      continue;
-    }
-    last = 0;
-    while (last < per_day.size() && per_day[last].first != day) ++last;
-    if (last == per_day.size()) per_day.emplace_back(day, 0);
-    ++per_day[last].second;
+    if (!per_day.empty() && per_day.back().first == day)
+      ++per_day.back().second;
+    else
+      per_day.emplace_back(day, 1);
   }
   std::sort(per_day.begin(), per_day.end());
+  // Runs of the same day, now side by side, summed.
+  size_t kept = 0;
+  for (size_t i = 0; i < per_day.size(); ++i) {
+    if (kept > 0 && per_day[kept - 1].first == per_day[i].first)
+      per_day[kept - 1].second += per_day[i].second;
+    else
+      per_day[kept++] = per_day[i];
+  }
+  per_day.resize(kept);
   Minutes best = 0;
   int best_count = 0;
   for (const auto& [day, count] : per_day) {

@@ -1,6 +1,8 @@
 #include "tools/cabrillo_qsos.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "base/cp1251.h"
@@ -38,12 +40,16 @@ std::optional<uint64_t> WholeNumber(std::string_view text) {
   return value;
 }
 
-// The frequency of a QSO line's field in Hz: kHz on the HF bands; below
-// 1800 the field is a VHF band's designator in MHz ("50", "144", "432").
+// The frequency of a QSO line's field in Hz: kHz, but for Cabrillo's band
+// designators in MHz of the bands from 50 MHz up ("50", "144", "432"); "7" is
+// 7 kHz, on no band, as the contest robot reads it.
 std::optional<uint64_t> FrequencyHz(std::string_view field) {
   const std::optional<uint64_t> number = WholeNumber(field);
   if (!number || *number == 0) return std::nullopt;
-  const uint64_t hz = *number < 1800 ? *number * 1000000 : *number * 1000;
+  constexpr uint64_t kMhzDesignators[] = {50, 70, 144, 222, 432, 902};
+  const bool mhz = std::find(std::begin(kMhzDesignators), std::end(kMhzDesignators),
+                             *number) != std::end(kMhzDesignators);
+  const uint64_t hz = mhz ? *number * 1000000 : *number * 1000;
   if (hz > UINT32_MAX) return std::nullopt;
   return hz;
 }
@@ -54,6 +60,9 @@ std::optional<double> CabrilloDate(std::string_view text) {
   const std::string_view year = text.substr(0, 4), month = text.substr(5, 2),
                          day = text.substr(8, 2);
   if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return std::nullopt;
+  // As in ADIF: nothing before 1930, and never a day before the OLE epoch
+  // (1899-12-30), where a day count and a time of day would not add up.
+  if (*WholeNumber(year) < 1930) return std::nullopt;
   const std::optional<int64_t> days = OleDayOfDate(static_cast<int>(*WholeNumber(year)),
                                                    static_cast<int>(*WholeNumber(month)),
                                                    static_cast<int>(*WholeNumber(day)));

@@ -5,6 +5,7 @@
 // err.txt (and with --cabrillo the Cabrillo file) in the host's folder.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cabrillo/cabrillo_writer.h"
 #include "robot/cabrillo_reader.h"
 #include "robot/check_command.h"
 #include "robot/log_check.h"
@@ -34,7 +36,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitFailure = 1;  // unreadable log, plug-in not loadable, bad folder
+constexpr int kExitFailure = 1;  // unreadable log, plug-in not loadable, bad folder,
+                                  // result file not written
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
@@ -193,20 +196,19 @@ bool LoadApi(const PluginLibrary& library, PluginApi* api) {
   return complete;
 }
 
-// The newest *.cbr file in the current folder.
-std::optional<fs::path> NewestCabrilloFile() {
-  std::optional<fs::path> newest;
-  fs::file_time_type newest_time;
+// The Cabrillo file the plug-in wrote for `own_call` (Windows-1251) in the
+// current folder during this run: named by the call as the plug-in names it,
+// and changed since `started` (a file left from before, perhaps read-only,
+// is not this run's).
+std::optional<fs::path> CabrilloFileWritten(const std::string& own_call,
+                                            fs::file_time_type started) {
+  const std::string name = Cp1251ToUtf8(MakeFileStem(own_call)) + ".cbr";
+  const fs::path file(std::u8string(name.begin(), name.end()));
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(".", error)) {
-    if (entry.path().extension() != ".cbr" || !entry.is_regular_file(error)) continue;
-    const fs::file_time_type time = entry.last_write_time(error);
-    if (!newest || time > newest_time) {
-      newest = entry.path().filename();
-      newest_time = time;
-    }
-  }
-  return newest;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  const fs::file_time_type written = fs::last_write_time(file, error);
+  if (error || written < started) return std::nullopt;
+  return file;
 }
 
 // The contest robot's check of the Cabrillo file the plug-in wrote, in one
@@ -233,7 +235,8 @@ std::string RobotVerdict(const fs::path& cbr) {
 
 void PrintSummary(const std::string& log_name, int records, int skipped,
                   const ReplayOutcome& outcome, const ErrorReportSummary& report,
-                  bool report_read, const fs::path& folder, bool cabrillo) {
+                  bool report_read, const fs::path& folder, bool cabrillo,
+                  const std::optional<fs::path>& cabrillo_file) {
   std::cout << "\nReplay of " << log_name << ": " << records << " records, "
             << records - skipped << " QSOs replayed, " << skipped
             << " skipped as malformed\n";
@@ -264,7 +267,7 @@ void PrintSummary(const std::string& log_name, int records, int skipped,
   }
   std::cout << "Error report:  " << (folder / "err.txt").string() << '\n';
   if (cabrillo) {
-    const std::optional<fs::path> cbr = NewestCabrilloFile();
+    const std::optional<fs::path>& cbr = cabrillo_file;
     std::cout << "Cabrillo file: " << (cbr ? (folder / *cbr).string() : "(none written)")
               << '\n';
     if (cbr) std::cout << "Robot check:   " << RobotVerdict(*cbr) << '\n';
@@ -293,9 +296,11 @@ int Run(int argc, char** argv) {
   const fs::path result_path =
       options.result_file.empty() ? fs::path() : fs::absolute(options.result_file);
 
-  std::string bytes;
-  if (!ReadWholeFile(log_path, &bytes)) {
-    Fail("cannot read the log " + log_path.string());
+  std::string bytes, why;
+  const std::u8string log_utf8 = log_path.u8string();
+  // The robot's reading: regular files only, none larger than any log.
+  if (!robot::ReadFileBytes(std::string(log_utf8.begin(), log_utf8.end()), &bytes, &why)) {
+    Fail("cannot read the log " + log_path.string() + " (" + why + ")");
     return kExitFailure;
   }
   const std::string log_name = log_path.filename().string();
@@ -385,19 +390,27 @@ int Run(int argc, char** argv) {
   PluginApi api;
   if (!LoadApi(*library, &api)) return kExitFailure;
 
+  // Two seconds back, for file systems that keep coarse times.
+  const fs::file_time_type started =
+      fs::file_time_type::clock::now() - std::chrono::seconds(2);
   const ReplayOutcome outcome = PlayContest(api, setup, qsos);
+  bool result_lost = false;
   std::cout << ForTerminal(outcome.result_text) << std::flush;
   if (!result_path.empty()) {
     std::ofstream out(result_path, std::ios::binary | std::ios::trunc);
     out << outcome.result_text;
-    if (!out) Fail("cannot write " + result_path.string());
+    if (!out) {
+      Fail("cannot write " + result_path.string());
+      result_lost = true;
+    }
   }
   library.reset();  // unloads the plug-in, as the host does when it closes
   std::string report_bytes;
   const bool report_read = ReadWholeFile("err.txt", &report_bytes);
   PrintSummary(log_name, records, skipped, outcome, SummariseErrorReport(report_bytes),
-               report_read, folder, options.cabrillo);
-  return 0;
+               report_read, folder, options.cabrillo,
+               options.cabrillo ? CabrilloFileWritten(setup.own_call, started) : std::nullopt);
+  return result_lost ? kExitFailure : 0;
 }
 
 }  // namespace

@@ -52,11 +52,12 @@ TEST(CabrilloQsosTest, QsoLinesAsTheHostReportsThem) {
       "X-QSO: 7011 CW 2025-05-25 1510 UA3VLK 579 199 R1WI 599 145\r\n"
       "QSO: 14025 CW 2025-05-25 0805 UA3VLK 599 062 RN5WGS 599 111\r\n"
       "QSO: 144 FM 2025-05-25 0805 UA3VLK 59 063 RN5WGS 59 112\r\n"
+      "QSO:    7 CW 2025-05-25 0806 UA3VLK 599 064 RN5WGS 599 113\r\n"
       "END-OF-LOG:\r\n";
   const CabrilloQsos read = HostQsosFromCabrillo(robot::ReadCabrillo(log));
   EXPECT_TRUE(read.problems.empty());
-  EXPECT_EQ(read.qso_lines, 5);  // the X-QSO: line is not claimed
-  ASSERT_EQ(read.qsos.size(), 5u);
+  EXPECT_EQ(read.qso_lines, 6);  // the X-QSO: line is not claimed
+  ASSERT_EQ(read.qsos.size(), 6u);
 
   const HostQso& first = read.qsos[0];
   EXPECT_EQ(first.call, "RV8XHE");
@@ -81,6 +82,9 @@ TEST(CabrilloQsosTest, QsoLinesAsTheHostReportsThem) {
   EXPECT_EQ(read.qsos[3].band, "20m");
   EXPECT_EQ(read.qsos[4].band, "2m");  // "144": a band given in MHz
   EXPECT_EQ(read.qsos[4].freq_hz, 144000000u);
+  // "7" is no band designator: 7 kHz, on no band (the robot says the same).
+  EXPECT_EQ(read.qsos[5].freq_hz, 7000u);
+  EXPECT_NE(read.qsos[5].band, "40m");
 }
 
 TEST(CabrilloQsosTest, LinesThatCannotBeReplayedAreSkippedWithTheirNumbers) {
@@ -91,15 +95,16 @@ TEST(CabrilloQsosTest, LinesThatCannotBeReplayedAreSkippedWithTheirNumbers) {
       "QSO: 7024 CW 2025-02-30 0506 UA3VLK 599 003 RA2YV 579 025\n"    // 4: no date
       "QSO: 7024 CW 2025-05-25 2460 UA3VLK 599 004 UR6DQN 599 024\n"   // 5: no time
       "QSO: 7024 CW 25-05-2025 0510 UA3VLK 599 005 RU7TOU 579 022\n"   // 6: order
-      "QSO: 7024 CW 2025-05-25 0514 UA3VLK 599 006 RW8NA 589 018\n"    // 7: good
+      "QSO: 7024 CW 1899-12-29 0600 UA3VLK 599 006 RW8NA 589 018\n"   // 7: before 1930
+      "QSO: 7024 CW 2025-05-25 0514 UA3VLK 599 006 RW8NA 589 018\n"    // 8: good
       "END-OF-LOG:\n";
   const CabrilloQsos read = HostQsosFromCabrillo(robot::ReadCabrillo(log));
-  EXPECT_EQ(read.qso_lines, 6);
+  EXPECT_EQ(read.qso_lines, 7);
   ASSERT_EQ(read.qsos.size(), 1u);
   EXPECT_EQ(read.qsos[0].call, "RW8NA");
-  ASSERT_EQ(read.problems.size(), 5u);
-  const int lines[] = {2, 3, 4, 5, 6};
-  for (size_t i = 0; i < 5; ++i) {
+  ASSERT_EQ(read.problems.size(), 6u);
+  const int lines[] = {2, 3, 4, 5, 6, 7};
+  for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(read.problems[i].first, lines[i]);
     EXPECT_NE(read.problems[i].second.find("QSO skipped"), std::string::npos)
         << read.problems[i].second;

@@ -1,6 +1,7 @@
 # velkaro-replay on bad input: malformed records are reported and skipped
-# (exit 0); an unreadable log, a plug-in that cannot be loaded, a missing
-# folder and a bad command line end with a non-zero status and a message.
+# (exit 0); an unreadable log (a FIFO, a file larger than any log), a plug-in
+# that cannot be loaded, a missing folder, a result file that cannot be
+# written and a bad command line end with a non-zero status and a message.
 #
 # Extra variables: FIXTURES (this folder), EXAMPLES.
 
@@ -50,6 +51,27 @@ expect_in(STDERR "cannot read the log")
 run_replay(--dir ${WORK} --plugin ${PLUGIN} ${WORK})
 expect_status(nonzero)
 expect_in(STDERR "cannot read the log")
+
+# Files that are no log: a FIFO (whose open would wait for a writer for
+# ever) and a file far larger than any log (sparse: it takes no disk).
+if(NOT EMULATOR)
+  execute_process(COMMAND mkfifo ${WORK}/fifo.adi)
+  run_replay(--dir ${WORK} --plugin ${PLUGIN} ${WORK}/fifo.adi)
+  expect_status(nonzero)
+  expect_in(STDERR "cannot read the log" "not a regular file")
+  execute_process(COMMAND truncate -s 1G ${WORK}/huge.adi)
+  run_replay(--dir ${WORK} --plugin ${PLUGIN} ${WORK}/huge.adi)
+  expect_status(nonzero)
+  expect_in(STDERR "cannot read the log" "larger than 16 MiB")
+  file(REMOVE ${WORK}/fifo.adi ${WORK}/huge.adi)
+endif()
+
+# A result file that cannot be written: the replay runs and says so, and
+# the status says it too.
+run_replay(--dir ${WORK} --plugin ${PLUGIN} --result-file ${WORK}/no-such-folder/result.txt
+           ${log})
+expect_status(1)
+expect_in(STDERR "cannot write")
 
 # A plug-in that cannot be loaded: a missing path, a file that is no library.
 run_replay(--dir ${WORK} --plugin ${WORK}/no-such-plugin ${log})

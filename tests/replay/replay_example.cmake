@@ -28,6 +28,10 @@ math(EXPR rejected "${report_count} - ${dupes}")
 set(dir ${WORK}/cabrillo)
 fresh_dir(${dir})
 file(COPY ${EXAMPLES}/Plugins DESTINATION ${dir})
+# Another log in the folder, newer than any the run writes: the summary and
+# the robot's check name the file the plug-in wrote, not the newest.
+file(WRITE ${dir}/OTHER.cbr "START-OF-LOG: 3.0\n")
+execute_process(COMMAND touch -d "+1 day" ${dir}/OTHER.cbr)
 run_replay(--dir ${dir} --cabrillo --plugin ${PLUGIN} --result-file ${dir}/result.txt
            ${EXAMPLES}/velkaro-day.adi)
 expect_status(0)

@@ -109,6 +109,20 @@ expect_status(2)
 expect_in(ERR "no-such-log.cbr")
 expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")
 
+# A FIFO, whose open would wait for a writer for ever, and a device that
+# never ends: not regular files, so not read (the Unix build alone makes them).
+if(NOT EMULATOR)
+  execute_process(COMMAND mkfifo ${WORK}/fifo.cbr)
+  run_robot(check ${WORK}/fifo.cbr /dev/zero ua3zzz_broken.cbr)
+  expect_status(2)
+  expect_in(ERR "fifo.cbr: not a regular file" "/dev/zero: not a regular file")
+  expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")
+  run_robot(check --stations ${WORK}/fifo.cbr ut1abc_utf8_lf.cbr)
+  expect_status(2)
+  expect_in(ERR "not a regular file")
+  file(REMOVE ${WORK}/fifo.cbr)
+endif()
+
 run_robot(check --stations no-such-list.dat ut1abc_utf8_lf.cbr)
 expect_status(2)
 expect_in(ERR "no-such-list.dat")
