@@ -1,6 +1,8 @@
 #include "tools/adif_reader.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "base/text_rules.h"
 
@@ -83,12 +85,14 @@ size_t SkipHeader(std::string_view bytes, ReadResult* result) {
   Tag tag;
   for (;;) {
     const Scan scan = NextTag(bytes, pos, &tag);
-    if (scan == Scan::kTag && tag.name == "EOH") return tag.end;
+    if (scan != Scan::kTag || tag.name == "EOR") break;
+    if (tag.name == "EOH") return tag.end;
+    // A header field's value is passed over; a tag whose length cannot be
+    // read (another program's "<PROGRAMVERSION:1.2>") is passed over alone,
+    // and the search for <EOH> goes on.
     uint64_t length = 0;
-    const bool field = scan == Scan::kTag && tag.name != "EOR" && tag.has_length &&
-                       ParseLength(tag.length_text, &length) &&
+    const bool field = tag.has_length && ParseLength(tag.length_text, &length) &&
                        length <= bytes.size() - tag.end;
-    if (!field && !(scan == Scan::kTag && !tag.has_length && tag.name != "EOR")) break;
     pos = tag.end + (field ? static_cast<size_t>(length) : 0);
   }
   result->diagnostics.push_back(
@@ -117,20 +121,25 @@ class RecordBuilder {
   }
 
   void Add(Field field) {
-    if (current_.Find(field.name) != nullptr) {
+    // A set of the names: a record of many thousand fields stays linear.
+    if (!names_.insert(field.name).second) {
       Note(field.name, "the field is repeated; the first value is used");
       return;
     }
     current_.fields.push_back(std::move(field));
   }
 
-  void Discard() { current_.fields.clear(); }
+  void Discard() {
+    current_.fields.clear();
+    names_.clear();
+  }
 
   void End() {
     if (!broken_) result_->records.push_back(std::move(current_));
     const int next = current_.number + 1;
     current_ = Record();
     current_.number = next;
+    names_.clear();
     broken_ = false;
   }
 
@@ -146,6 +155,7 @@ class RecordBuilder {
  private:
   ReadResult* result_;
   Record current_;
+  std::unordered_set<std::string> names_;  // of current_'s fields
   bool broken_ = false;
 };
 

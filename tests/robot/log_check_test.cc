@@ -359,6 +359,28 @@ TEST(LogCheckTest, DefaultPeriodIsTheBusiestDay) {
   EXPECT_TRUE(check.qsos[0].outside_period);
 }
 
+// The days of the QSO lines, in line order, and the day the default period
+// takes: the one with most lines, the earliest on a tie, wherever its lines
+// stand.
+TEST(LogCheckTest, BusiestDayCountsEveryLineOfADay) {
+  const std::pair<std::vector<const char*>, const char*> cases[] = {
+      {{"24", "25", "24", "25", "25"}, "25"},
+      {{"26", "24", "25", "24", "26", "25", "26"}, "26"},
+      {{"25", "24"}, "24"},
+      {{"24", "24", "25", "26", "26", "25", "25"}, "25"},
+  };
+  for (const auto& [days, busiest] : cases) {
+    std::vector<std::string> lines = CleanLog();
+    lines.erase(lines.begin() + 7, lines.end() - 1);
+    for (const char* day : days)
+      lines.insert(lines.end() - 1, std::string("QSO:  7012 CW 2025-05-") + day +
+                                        " 0601 R1ABC 599 001 UA3VLK 599 010");
+    const LogCheck check = CheckLog(ReadCabrillo(Join(lines, "\r\n")), {});
+    EXPECT_EQ(FormatMinutes(check.period.first), std::string("2025-05-") + busiest + " 0000")
+        << days.size() << " lines";
+  }
+}
+
 TEST(LogCheckTest, TimesAndPeriods) {
   EXPECT_EQ(MinutesOf("1970-01-01", "0000"), 0);
   EXPECT_EQ(MinutesOf("1970-01-02", "0130"), 1440 + 90);
