@@ -107,8 +107,7 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
   judge.threads = threads;
   // A single log too large to read is reported and left out while loading;
   // a contest too large as a whole ends the run with a message.
-  const char* stage = "reading the logs";
-  bool writing = false;
+  enum class Stage { kReading, kCrossChecking, kWriting } stage = Stage::kReading;
   try {
     LoadedContest contest;
     std::string why;
@@ -118,11 +117,10 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
     }
     for (const std::string& message : contest.messages)
       err << "velkaro-robot: " << message << "\n";
-    stage = "cross-checking the logs";
+    stage = Stage::kCrossChecking;
     const Judgement judgement = Judge(contest.logs, judge);
     const JudgedContest judged(contest.logs, judgement, judge);
-    stage = "writing the results";
-    writing = true;
+    stage = Stage::kWriting;
     if (!WriteJudgeFiles(judged, options.out_dir, threads, &why)) {
       err << "velkaro-robot: " << why << "\n";
       return kExitTrouble;
@@ -134,12 +132,15 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
     err.flush();
     return 0;
   } catch (const std::exception& failure) {
+    constexpr const char* kDoing[] = {"reading the logs", "cross-checking the logs",
+                                      "writing the results"};
     err << "velkaro-robot: "
         << (dynamic_cast<const std::bad_alloc*>(&failure) ? "not enough memory"
                                                           : failure.what())
-        << " while " << stage << "; "
-        << (writing ? "the files in " + options.out_dir + " are incomplete"
-                    : std::string("nothing was written"))
+        << " while " << kDoing[static_cast<int>(stage)] << "; "
+        << (stage == Stage::kWriting
+                ? "the files in " + options.out_dir + " are incomplete"
+                : std::string("nothing was written"))
         << "\n";
   }
   return kExitTrouble;

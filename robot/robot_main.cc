@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <iostream>
+#include <new>
 
 #if defined(_WIN32)
 #include <fcntl.h>

@@ -62,10 +62,11 @@ std::optional<double> CabrilloDate(std::string_view text) {
   if (!AllDigits(year) || !AllDigits(month) || !AllDigits(day)) return std::nullopt;
   // As in ADIF: nothing before 1930, and never a day before the OLE epoch
   // (1899-12-30), where a day count and a time of day would not add up.
-  if (*WholeNumber(year) < 1930) return std::nullopt;
-  const std::optional<int64_t> days = OleDayOfDate(static_cast<int>(*WholeNumber(year)),
-                                                   static_cast<int>(*WholeNumber(month)),
-                                                   static_cast<int>(*WholeNumber(day)));
+  const int year_number = static_cast<int>(*WholeNumber(year));
+  if (year_number < 1930) return std::nullopt;
+  const std::optional<int64_t> days =
+      OleDayOfDate(year_number, static_cast<int>(*WholeNumber(month)),
+                   static_cast<int>(*WholeNumber(day)));
   if (!days) return std::nullopt;
   return static_cast<double>(*days);
 }

@@ -267,10 +267,11 @@ void PrintSummary(const std::string& log_name, int records, int skipped,
   }
   std::cout << "Error report:  " << (folder / "err.txt").string() << '\n';
   if (cabrillo) {
-    const std::optional<fs::path>& cbr = cabrillo_file;
-    std::cout << "Cabrillo file: " << (cbr ? (folder / *cbr).string() : "(none written)")
+    std::cout << "Cabrillo file: "
+              << (cabrillo_file ? (folder / *cabrillo_file).string() : "(none written)")
               << '\n';
-    if (cbr) std::cout << "Robot check:   " << RobotVerdict(*cbr) << '\n';
+    if (cabrillo_file)
+      std::cout << "Robot check:   " << RobotVerdict(*cabrillo_file) << '\n';
   }
 }
 
