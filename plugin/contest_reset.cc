@@ -1,5 +1,7 @@
 #include "plugin/contest_reset.h"
 
+#include <exception>
+
 #include "cabrillo/header_form.h"
 #include "log/error_report.h"
 #include "log/special_stations.h"
@@ -22,9 +24,15 @@ int ResetContest(PluginState& state, int cabrillo_switch, const std::string& own
   state.ContestantCall = own_call;
 
   state.SpecialStations.clear();
-  std::string list;
-  if (state.platform.ReadFile(kSpecialStationsPath, &list)) {
-    state.SpecialStations = ParseSpecialStations(list);
+  try {
+    std::string list;
+    if (state.platform.ReadFile(kSpecialStationsPath, &list)) {
+      state.SpecialStations = ParseSpecialStations(list);
+    }
+  } catch (const std::exception&) {
+    // A list too large for memory (a damaged file) is left out: the contest
+    // still starts, with its error report and the Cabrillo file asked for.
+    state.SpecialStations.clear();
   }
 
   StartErrorReport(state.platform);

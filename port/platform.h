@@ -108,7 +108,8 @@ class Platform {
   // Replaces the file's whole contents with `parts`, run together, so that a
   // reader, a crash or a full disk sees either the old file or the new one,
   // never a mix; falls back to rewriting in place only when the replacement
-  // itself is refused. No temporary file is left behind. In parts, a large
+  // itself is refused or no file can be made beside it for a reason other
+  // than a full disk. No temporary file is left behind. In parts, a large
   // file need not be copied into one piece first.
   virtual bool ReplaceFileParts(const std::string& path,
                                 std::span<const std::string_view> parts) = 0;

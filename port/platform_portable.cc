@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,10 +17,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writes `parts` to the file opened with `mode`. When it cannot even be
+// opened, *open_error (if given) holds errno; it stays 0 when it was opened.
 bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
-              const char* mode) {
+              const char* mode, int* open_error = nullptr) {
   std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    if (open_error != nullptr) *open_error = errno != 0 ? errno : EIO;
+    return false;
+  }
   bool written = true;
   for (std::string_view part : parts) {
     written = written && (part.empty() ||
@@ -122,15 +128,24 @@ bool PortablePlatform::ReplaceFileParts(const std::string& path,
   const std::string target = NativePath(path);
   if (IsReadOnlyFile(target)) return false;  // it stays as it was
   const std::string temporary = target + ".velkaro-new";
-  if (!WriteAll(temporary, parts, "wb")) {
+  int open_error = 0;
+  if (WriteAll(temporary, parts, "wb", &open_error)) {
+    if (std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    // The replacement was refused: rewriting in place beats losing the file,
+    // once the temporary file's room is given back.
     std::remove(temporary.c_str());
+    return WriteAll(target, parts, "wb");
+  }
+  if (open_error == 0 || open_error == ENOSPC || open_error == EDQUOT) {
+    // A full disk: the old file stays whole.
+    if (open_error == 0) std::remove(temporary.c_str());
     return false;
   }
-  if (std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-  // The replacement was refused: rewriting in place beats losing the file.
-  const bool written = WriteAll(target, parts, "wb");
-  std::remove(temporary.c_str());
-  return written;
+  // No file can be made beside it (a name near the length limit, a folder
+  // that takes no new files): the file itself is rewritten, as when the
+  // replacement is refused. Whatever stands in the temporary file's place
+  // is not ours to delete.
+  return WriteAll(target, parts, "wb");
 }
 
 bool PortablePlatform::ReadFile(const std::string& path, std::string* bytes) {

@@ -59,10 +59,15 @@ HANDLE OpenForReading(const std::string& path) {
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// Writes the file anew. When it cannot even be created, *create_error (if
+// given) holds why; it stays 0 when the file was created.
 bool WriteWholeFile(const std::string& path, std::span<const std::string_view> parts,
-                    bool flush) {
+                    bool flush, DWORD* create_error = nullptr) {
   ScopedHandle file(OpenForWriting(path, CREATE_ALWAYS));
-  if (!file.valid()) return false;
+  if (!file.valid()) {
+    if (create_error != nullptr) *create_error = std::max<DWORD>(::GetLastError(), 1);
+    return false;
+  }
   for (std::string_view part : parts) {
     if (!WriteAll(file.get(), part)) return false;
   }
@@ -157,20 +162,29 @@ bool Win32Platform::ReplaceFileParts(const std::string& path,
                                      std::span<const std::string_view> parts) {
   if (IsReadOnlyFile(path)) return false;  // it stays as it was
   const std::string temporary = path + ".velkaro-new";
-  if (!win32::WriteWholeFile(temporary, parts, /*flush=*/true)) {
-    // A full disk, say: the old file stays whole.
+  DWORD create_error = 0;
+  if (win32::WriteWholeFile(temporary, parts, /*flush=*/true, &create_error)) {
+    if (::MoveFileExA(temporary.c_str(), path.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    // The replacement was refused, typically by a viewer that holds the file
+    // open without delete sharing: rewriting in place beats losing the file.
+    // The new contents fitted beside the old, and fit in place once the
+    // temporary file's room is given back.
     ::DeleteFileA(temporary.c_str());
+    return win32::WriteWholeFile(path, parts, /*flush=*/false);
+  }
+  if (create_error == 0 || create_error == ERROR_DISK_FULL ||
+      create_error == ERROR_HANDLE_DISK_FULL) {
+    // A full disk: the old file stays whole.
+    if (create_error == 0) ::DeleteFileA(temporary.c_str());
     return false;
   }
-  if (::MoveFileExA(temporary.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  // The replacement was refused, typically by a viewer that holds the file
-  // open without delete sharing: rewriting in place beats losing the file.
-  // The new contents fitted beside the old, and fit in place once the
-  // temporary file's room is given back.
-  ::DeleteFileA(temporary.c_str());
+  // No file can be made beside it (a name near the length limit, a folder
+  // that takes no new files): the file itself is rewritten, as when the
+  // replacement is refused. Whatever stands in the temporary file's place
+  // is not ours to delete.
   return win32::WriteWholeFile(path, parts, /*flush=*/false);
 }
 

@@ -376,5 +376,29 @@ TEST_F(AbiTest, UnloadWithTheWindowOpenAndLoadAgain) {
   }
 }
 
+
+// A call sign of 240 characters: the Cabrillo file name has 244 bytes, which
+// the file system takes (a name may have 255), so every result request with
+// the switch on writes it.
+TEST_F(AbiTest, CabrilloFileWithALongButValidNameIsWritten) {
+  const std::string own_call(240, 'R');
+  const fs::path file = dir_ / (own_call + ".cbr");
+  {
+    std::ofstream probe(file, std::ios::binary);
+    ASSERT_TRUE(probe.good()) << "the name itself is refused here";
+  }
+  fs::remove(file);
+  ASSERT_EQ(Reset(1, own_call.c_str(), At(0, 0)), 1);
+  ASSERT_EQ(Add(add_, own_call.c_str(),
+                {"UA3AAA", At(14, 30), 7012345, "CW", "599", "579", "001", "005", "40m"}),
+            1);
+  int points = 0;
+  result_(&points);
+  EXPECT_EQ(points, -1);
+  const std::string log = ReadBytes(file);
+  EXPECT_EQ(log.rfind("START-OF-LOG: 3.0\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("CLAIMED-SCORE: 1\r\n"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace velkaro::testing

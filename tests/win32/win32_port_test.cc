@@ -125,14 +125,18 @@ TEST_F(Win32PortTest, ReplaceFileFailsWhenTheFileIsLockedAndLeavesIt) {
   EXPECT_EQ(FileBytes("log.cbr"), "kept");
 }
 
-// When the new contents cannot be written beside the old (a full disk; here
-// a folder in the temporary file's place), the old file stays as it was:
-// rewriting it in place could stop halfway on the same full disk.
-TEST_F(Win32PortTest, ReplaceFileKeepsTheOldFileWhenTheNewCannotBeWritten) {
+// When no file can be made beside the old one for a reason other than a
+// full disk (here a folder in the temporary file's place; a name near the
+// length limit does the same), the file is rewritten in place, and what
+// stands in the temporary file's place is left alone.
+TEST_F(Win32PortTest, ReplaceFileRewritesInPlaceWhenNoFileCanBeMadeBesideIt) {
   ASSERT_TRUE(port_.ReplaceFile("log.cbr", "the whole old log"));
   ASSERT_TRUE(::CreateDirectoryA("log.cbr.velkaro-new", nullptr));
-  EXPECT_FALSE(port_.ReplaceFile("log.cbr", "new"));
-  EXPECT_EQ(FileBytes("log.cbr"), "the whole old log");
+  EXPECT_TRUE(port_.ReplaceFile("log.cbr", "new"));
+  EXPECT_EQ(FileBytes("log.cbr"), "new");
+  const DWORD attributes = ::GetFileAttributesA("log.cbr.velkaro-new");
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   ::RemoveDirectoryA("log.cbr.velkaro-new");
 }
 
