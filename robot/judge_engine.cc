@@ -27,8 +27,10 @@ namespace {
 constexpr int kClockWindow = 30;    // minutes: pairs used to find an offset
 constexpr int kClockMinPairs = 5;   // pairs needed to correct a clock
 constexpr int kClockMinOffset = 2;  // minutes: smaller offsets are left alone
-// Minutes from the median within which a pair agrees with it: both logs
-// round their times to the minute, and operators log a minute apart.
+// Minutes from the median within which a pair agrees with it at the least:
+// both logs round their times to the minute, and operators log a minute
+// apart. A wider matching window widens it: a pair that the correction
+// brings within the window agrees with it.
 constexpr int kClockAgreement = 1;
 
 // A mode index: the rule book's contest mode as a number; kModes (none) for
@@ -297,10 +299,14 @@ class CrossCheck {
     std::vector<std::vector<int32_t>>().swap(contest_id_);
   }
 
-  // Each first QSO's partner line, looked up once: what the pairing needs of
-  // it is copied into the QSO's own entry, and the pairs that match exactly
-  // (calls, mode, both exchanges) within a wide window are kept for the
-  // clock: (partner log, time difference).
+  // Each first QSO's partner line, looked up once per pair of logs: the
+  // pairing is symmetric (A's first QSO with B in a mode and B's first QSO
+  // with A in it name each other), so the log of the lower index looks up
+  // the other's line and fills both entries; each entry has one writer. What
+  // the pairing needs of the partner's line is copied into the QSO's own
+  // entry, and the pairs that match exactly (calls, mode, both exchanges)
+  // within a wide window are kept for the clock: (partner log, time
+  // difference), the partner's side handed over after the pass.
   void LookUpPartners() {
     links_.resize(logs_.size());
     // The look-ups of a log, each a cache miss in another log's table and
@@ -309,21 +315,26 @@ class CrossCheck {
       int32_t i, b, j;
       int64_t key;
     };
-    // Each thread's list on a cache line of its own: it grows look-up by
-    // look-up.
-    struct alignas(64) Lookups {
-      std::vector<Lookup> list;
+    struct Link {
+      int32_t to, from, diff;
     };
-    std::vector<Lookups> worker_lookups(static_cast<size_t>(threads_));
+    // Each thread's lists on cache lines of their own: they grow look-up by
+    // look-up.
+    struct alignas(64) WorkerLists {
+      std::vector<Lookup> lookups;
+      std::vector<Link> handed;  // (log b, partner a, minutes) for b's list
+    };
+    std::vector<WorkerLists> lists(static_cast<size_t>(threads_));
     ForEachLogOnWorker(n_, threads_, [&](int worker, int a) {
       auto& w = work_[a];
-      std::vector<Lookup>& lookups = worker_lookups[static_cast<size_t>(worker)].list;
+      std::vector<Lookup>& lookups = lists[static_cast<size_t>(worker)].lookups;
+      std::vector<Link>& handed = lists[static_cast<size_t>(worker)].handed;
       lookups.clear();
       for (size_t i = 0; i < w.size(); ++i) {
         const Work& x = w[i];
         if (!x.first_of_key) continue;
         const int b = call_log_[x.call_id];
-        if (b < 0 || b == a) continue;
+        if (b <= a) continue;
         lookups.push_back({static_cast<int32_t>(i), b, -1, KeyOf(log_call_[a], x.mode)});
       }
       // Gathered here and stored once: the logs' lists sit side by side, and
@@ -337,13 +348,15 @@ class CrossCheck {
         if (t < m) {
           Lookup& look = lookups[t];
           look.j = tables_[look.b].First(look.key);
-          if (look.j >= 0) __builtin_prefetch(&work_[look.b][look.j]);
+          if (look.j >= 0) __builtin_prefetch(&work_[look.b][look.j], 1);
         }
         if (t < kAhead) continue;
         const auto [i, b, j, key] = lookups[t - kAhead];
         if (j < 0) continue;
         Work& x = w[i];
-        x.first_partner = work_[b][j].AsPartner(j);
+        Work& y_entry = work_[b][j];
+        x.first_partner = y_entry.AsPartner(j);
+        y_entry.first_partner = x.AsPartner(i);
         const PartnerLine& y = x.first_partner;
         if (!options_.clock_fix) continue;
         const int64_t diff = x.raw - y.raw;
@@ -358,9 +371,14 @@ class CrossCheck {
                 [&] { return la.Field(i, JudgeField::kNrSent); }))
           continue;
         links.emplace_back(b, static_cast<int32_t>(diff));
+        handed.push_back({b, a, static_cast<int32_t>(-diff)});
       }
       links_[a] = std::move(links);
     });
+    // The partners' sides. The order of a log's pairs does not matter: the
+    // clock takes their median and counts them.
+    for (const WorkerLists& worker : lists)
+      for (const Link& link : worker.handed) links_[link.to].emplace_back(link.from, link.diff);
   }
 
   // Clock offsets from the exactly matching pairs. A second round measures
@@ -394,11 +412,12 @@ class CrossCheck {
         offset_ = next;
       }
       std::vector<int> agreed(offset_);
+      const int agreement = std::max(options_.window, kClockAgreement);
       ForEachLog(n_, threads_, [&](int a) {
         if (offset_[a] == 0) return;
         const std::vector<int> samples = samples_of(a);
         const auto agree = std::count_if(samples.begin(), samples.end(), [&](int diff) {
-          return std::abs(diff - offset_[a]) <= kClockAgreement;
+          return std::abs(diff - offset_[a]) <= agreement;
         });
         if (agree < kClockMinPairs || 2 * static_cast<size_t>(agree) <= samples.size())
           agreed[a] = 0;

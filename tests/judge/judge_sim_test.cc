@@ -460,6 +460,37 @@ TEST(JudgeEngine, AClockIsCorrectedOnlyWhenMostOfItsPairsAgree) {
           << logs[a].call << " line " << logs[a].qsos[i].line;
 }
 
+// R1AA's clock is 10 minutes ahead; its six partners keep time but log a
+// minute or two apart from it, as operators do: differences of 10, 10, 10,
+// 10, 12 and 8 minutes. Every pair falls within the window once R1AA is
+// corrected by their median, so the correction stands and every QSO matches.
+TEST(JudgeEngine, AClockIsCorrectedWhenItsPairsAgreeWithinTheWindow) {
+  const int diffs[] = {10, 10, 10, 10, 12, 8};
+  std::vector<std::string> own;
+  std::vector<JudgeLog> logs;
+  for (int k = 0; k < 6; ++k) {
+    const std::string partner = "R" + std::to_string(k) + "P" + std::string(1, 'A' + k);
+    const int at = 10 * 60 + 20 * k;  // 1000, 1020, 1040, 1100, ...
+    auto hhmm = [](int m) {
+      char text[5];
+      std::snprintf(text, sizeof text, "%02d%02d", m / 60, m % 60);
+      return std::string(text);
+    };
+    const std::string sent = "00" + std::to_string(k + 1);
+    logs.push_back(LogOf(partner, {"CW " + hhmm(at) + " " + sent + " R1AA 100"}));
+    own.push_back("CW " + hhmm(at + diffs[k]) + " 100 " + partner + " " + sent);
+  }
+  logs.push_back(LogOf("R1AA", own));
+  JudgeOptions options;
+  options.min_logs = 0;
+  const Judgement judgement = Judge(logs, options);
+  EXPECT_EQ(judgement.logs[6].offset, 10);
+  for (size_t a = 0; a < logs.size(); ++a)
+    for (size_t i = 0; i < logs[a].qsos.size(); ++i)
+      EXPECT_EQ(judgement.logs[a].qsos[i].verdict, Verdict::kOk)
+          << logs[a].call << " line " << logs[a].qsos[i].line;
+}
+
 // An invalid QSO line's detail names what is wrong with the line, not what
 // the whole log lacks (filed under its first and last lines): here no
 // START-OF-LOG:, CALLSIGN: or END-OF-LOG: where they belong.
