@@ -211,20 +211,23 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
   const int count = std::max(1, std::min(threads, static_cast<int>(slots.size())));
   RunOnThreads(count, [&](int) { work(); });
 
-  // One log per call: the newest file, then the last name.
+  // One log per call: the newest file, then the last name. Every other file
+  // of the call names the one finally judged.
   std::unordered_map<std::string, size_t> winner;
+  std::vector<size_t> losers;
   for (size_t k = 0; k < slots.size(); ++k) {
-    Slot& slot = slots[k];
+    const Slot& slot = slots[k];
     if (!slot.problem.empty()) continue;
     auto [at, added] = winner.emplace(slot.log.call, k);
     if (added) continue;
-    Slot& other = slots[at->second];
-    const bool newer = slot.modified >= other.modified;
-    Slot& loser = newer ? other : slot;
-    const Slot& kept = newer ? slot : other;
-    loser.problem = "CALLSIGN: " + loser.log.call + " again; the newer file " +
-                    kept.name + " is judged instead";
+    const bool newer = slot.modified >= slots[at->second].modified;
+    losers.push_back(newer ? at->second : k);
     if (newer) at->second = k;
+  }
+  for (size_t k : losers) {
+    Slot& loser = slots[k];
+    loser.problem = "CALLSIGN: " + loser.log.call + " again; the newer file " +
+                    slots[winner.at(loser.log.call)].name + " is judged instead";
   }
   for (Slot& slot : slots) {
     if (!slot.problem.empty()) {

@@ -149,6 +149,11 @@ def bad_input(robot, work):
                                   qsos=qso("R2BB", "R1AA", "001", "001") +
                                   qso("R2BB", "R3CC", "002", "002", "1020")))
     os.utime(os.path.join(logs, "b-old.cbr"), (1_000_000_000, 1_000_000_000))
+    # A third, oldest file of the call, read first: its message names the
+    # file finally judged, not b-old.cbr, which loses in turn.
+    write("b-0.cbr", LOG.format(contest=name, call="R2BB", name="B oldest", club="",
+                                qsos=qso("R2BB", "R1AA", "001", "001")))
+    os.utime(os.path.join(logs, "b-0.cbr"), (900_000_000, 900_000_000))
     write("empty.cbr", "")
     write("cqww.log", LOG.format(contest="CQ-WW-CW", call="R3CC", name="C", club="",
                                  qsos=qso("R3CC", "R1AA", "001", "002", "1010", "14025")))
@@ -162,6 +167,7 @@ def bad_input(robot, work):
     for needle in ("dangling.cbr: cannot be read", "empty.cbr: empty file",
                    "huge.cbr: cannot be read (larger than 16 MiB: too large for a contest log)",
                    "b-old.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
+                   "b-0.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "cqww.log: CONTEST: is \"CQ-WW-CW\"", "noise.bin:"):
         check(needle in err, "bad input: no message %r in %r" % (needle, err))
     rows = rows_of(os.path.join(work, "bad-out", "qsos.csv"))[1:]
