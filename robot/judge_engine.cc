@@ -638,7 +638,9 @@ class CrossCheck {
         QsoJudgement& q = lj.qsos[i];
         const Work& x = work_[a][i];
         if (x.takes_part) q.verdict = VerdictOf(x, q);
-        q.points = PointsOf(x, q.verdict);
+        // A QSO denied for the partner's error scores nothing; the penalty
+        // is for one's own errors.
+        q.points = q.both_ways_denied ? 0 : PointsOf(x, q.verdict);
         if (q.points > 0)
           points += q.points;
         else

@@ -167,9 +167,16 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
       for (size_t i = 0; i < qsos.size(); ++i) {
         const QsoJudgement& q = qsos[i];
         if (q.partner_log < 0 || q.both_ways_denied) continue;
-        if (q.verdict == Verdict::kBustedCall || q.verdict == Verdict::kBustedExchange)
-          mine.push_back(
-              {q.partner_log, static_cast<int32_t>(a), static_cast<int32_t>(i)});
+        if (q.verdict != Verdict::kBustedCall && q.verdict != Verdict::kBustedExchange)
+          continue;
+        // A "PW" copied right from a station the list does not name is a
+        // busted exchange, but no miscopy of the station's number.
+        if (q.verdict == Verdict::kBustedExchange &&
+            logs[a].Field(i, JudgeField::kNrRcvd) ==
+                logs[q.partner_log].Field(static_cast<size_t>(q.partner_qso),
+                                          JudgeField::kNrSent))
+          continue;
+        mine.push_back({q.partner_log, static_cast<int32_t>(a), static_cast<int32_t>(i)});
       }
     }
     found[share] = std::move(mine);

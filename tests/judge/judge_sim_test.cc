@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -489,6 +490,62 @@ TEST(JudgeEngine, AClockIsCorrectedWhenItsPairsAgreeWithinTheWindow) {
     for (size_t i = 0; i < logs[a].qsos.size(); ++i)
       EXPECT_EQ(judgement.logs[a].qsos[i].verdict, Verdict::kOk)
           << logs[a].call << " line " << logs[a].qsos[i].line;
+}
+
+// "Where others miscopied you" lists the QSOs in which the partner copied
+// this station's number wrong, and not the "PW" it copied right from a
+// station the special-station list does not name (a busted exchange all
+// the same).
+TEST(JudgeReport, MiscopiesAreOnlyNumbersCopiedWrong) {
+  const std::vector<JudgeLog> logs = {
+      LogOf("R1AA", {"CW 0900 001 R6QQ PW", "CW 0910 002 R2BB 005"}),
+      LogOf("R6QQ", {"CW 0900 PW R1AA 001"}),
+      LogOf("R2BB", {"CW 0910 004 R1AA 002"}),
+  };
+  JudgeOptions options;
+  options.min_logs = 0;
+  options.stations = std::set<std::string>{"R5PW"};
+  const Judgement judgement = Judge(logs, options);
+  ASSERT_EQ(judgement.logs[0].qsos[0].verdict, Verdict::kBustedExchange);
+  ASSERT_EQ(judgement.logs[0].qsos[1].verdict, Verdict::kBustedExchange);
+  const JudgedContest contest(logs, judgement, options);
+  EXPECT_TRUE(contest.MiscopiedBy(1).empty());
+  ASSERT_EQ(contest.MiscopiedBy(2).size(), 1u);
+  EXPECT_EQ(contest.MiscopiedBy(2)[0], std::make_pair(0, 1));
+  EXPECT_NE(UbnReport(contest, 1).find("Where others miscopied you: 0"), std::string::npos)
+      << UbnReport(contest, 1);
+}
+
+// With --both-ways and a penalty, the side that copied right loses the QSO
+// but takes no penalty; the side that erred takes it: R1AA miscopies R2BB's
+// number and busts R3CC's call (logging R3CX).
+TEST(JudgeEngine, BothWaysDeniesThePartnerWithoutAPenalty) {
+  const std::vector<JudgeLog> logs = {
+      LogOf("R1AA", {"CW 0900 001 R2BB 009", "CW 0910 002 R3CX 007"}),
+      LogOf("R2BB", {"CW 0900 004 R1AA 001"}),
+      LogOf("R3CC", {"CW 0910 007 R1AA 002"}),
+  };
+  JudgeOptions options;
+  options.min_logs = 0;
+  options.both_ways = true;
+  options.penalty = 2;
+  const Judgement judgement = Judge(logs, options);
+  const QsoJudgement& miscopied = judgement.logs[0].qsos[0];
+  const QsoJudgement& busted = judgement.logs[0].qsos[1];
+  const QsoJudgement& denied_number = judgement.logs[1].qsos[0];
+  const QsoJudgement& denied_call = judgement.logs[2].qsos[0];
+  EXPECT_EQ(miscopied.verdict, Verdict::kBustedExchange);
+  EXPECT_EQ(miscopied.points, -2);
+  EXPECT_EQ(busted.verdict, Verdict::kBustedCall);
+  EXPECT_EQ(busted.points, -2);
+  EXPECT_EQ(denied_number.verdict, Verdict::kBustedExchange);
+  EXPECT_TRUE(denied_number.both_ways_denied);
+  EXPECT_EQ(denied_number.points, 0);
+  EXPECT_EQ(denied_call.verdict, Verdict::kBustedCall);
+  EXPECT_TRUE(denied_call.both_ways_denied);
+  EXPECT_EQ(denied_call.points, 0);
+  EXPECT_EQ(judgement.logs[1].Score(), 0);
+  EXPECT_EQ(judgement.logs[0].Score(), -4);
 }
 
 // An invalid QSO line's detail names what is wrong with the line, not what
