@@ -29,17 +29,20 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+// The file's lines without their ends: CR LF, LF or, as Windows reads
+// profiles, a lone CR.
 std::vector<std::string> Lines(const std::string& file) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < file.size()) {
-    size_t end = file.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = file.size();
-    size_t stop = end;
-    if (stop > start && file[stop - 1] == '\r') --stop;
-    lines.push_back(file.substr(start, stop - start));
-    start = last ? end : end + 1;
+    size_t end = file.find_first_of("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(file.substr(start));
+      break;
+    }
+    lines.push_back(file.substr(start, end - start));
+    start = end + 1;
+    if (file[end] == '\r' && start < file.size() && file[start] == '\n') ++start;
   }
   return lines;
 }

@@ -95,6 +95,23 @@ TEST_F(ProfileContractTest, OtherLinesAreKeptAndLfFilesRead) {
   EXPECT_EQ(Read("X", "", "Other"), "1");
 }
 
+// A lone CR ends a line too, as in a file saved by an old Mac editor or one
+// with a stray CR: the keys after it are found, and a write replaces them.
+TEST_F(ProfileContractTest, LoneCarriageReturnsEndLines) {
+  Put("[Settings]\rName=Ivan\rLoc=KO85\r");
+  EXPECT_EQ(Read("Name"), "Ivan");
+  EXPECT_EQ(Read("Loc"), "KO85");
+  Put("[Settings]\r\nName=Ivan\rLoc=KO85\r\n");
+  EXPECT_EQ(Read("Name"), "Ivan");
+  EXPECT_EQ(Read("Loc"), "KO85");
+  Write("Loc", "LO01");
+  EXPECT_EQ(Read("Loc"), "LO01");
+  EXPECT_EQ(Read("Name"), "Ivan");
+  const std::string file = File();
+  EXPECT_EQ(file.find("KO85"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Loc="), file.rfind("Loc=")) << file;
+}
+
 TEST_F(ProfileContractTest, LongValuesComeBackCutTo99Bytes) {
   const std::string value(150, 'v');
   Write("SoapBox", value);
