@@ -79,8 +79,10 @@ struct PartnerLine {
 };
 
 // Per-QSO working data of the passes. A pass on several threads writes only
-// its own log's entries, and reads another log's entries only in members
-// that were written before it began.
+// its own log's entries (the look-up of partner lines also the partner's
+// first_partner, which no other thread writes or reads in that pass), and
+// reads another log's entries only in members that were written before it
+// began.
 struct Work {
   int64_t raw = 0;              // minutes as logged
   int32_t sent = kOddExchange;  // ExchangeCode of the numbers
