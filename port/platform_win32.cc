@@ -109,6 +109,10 @@ std::string FullPath(const std::string& path) {
 
 Win32Platform::~Win32Platform() {
   WaitForThreads();
+  // No thread starts any more: the handles of those that are gone or on
+  // their way out are not needed to keep their slots.
+  for (const StartedThread& thread : threads_) ::CloseHandle(thread.handle);
+  threads_.clear();
   if (window_settled_ != nullptr) ::CloseHandle(window_settled_);
 }
 

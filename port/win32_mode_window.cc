@@ -95,6 +95,22 @@ void SettleRound(HWND dialog, ModeWindow* window, WPARAM round) {
   window->platform->WindowSettled();
 }
 
+// A menu of the window or a move of it that the operator has open runs a
+// loop of its own on this thread, and the dialog would end only once the
+// operator ends that loop. A close request (the unload waits for it) ends
+// both first: the menu directly, the move by taking the mouse away and, for
+// a move made with the keyboard, by Esc.
+void EndOperatorLoops(HWND dialog) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!::GetGUIThreadInfo(::GetCurrentThreadId(), &info)) return;
+  if ((info.flags & GUI_INMENUMODE) != 0) ::EndMenu();
+  if ((info.flags & GUI_INMOVESIZE) != 0) {
+    ::ReleaseCapture();
+    ::PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+  }
+}
+
 INT_PTR CALLBACK ModeWindowProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   try {
     switch (message) {
@@ -140,6 +156,7 @@ INT_PTR CALLBACK ModeWindowProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         return FALSE;
       }
       case WM_CLOSE:
+        EndOperatorLoops(dialog);
         ::EndDialog(dialog, IDCANCEL);
         return TRUE;
       case WM_WINDOWPOSCHANGED: {

@@ -255,6 +255,37 @@ TEST_F(UnloadTest, TwoHundredCyclesOfLoadResetFree) {
   ::DestroyWindow(host);
 }
 
+// The operator has the mode window's system menu open, or is moving the
+// window (as Alt+Space, M does), when the host unloads the plug-in: the
+// unload ends the menu or the move and returns at once.
+TEST_F(UnloadTest, FreeWhileTheOperatorHasTheMenuOpenOrMovesTheWindow) {
+  UnloadWatchdog watchdog;
+  const struct {
+    UINT command;
+    LPARAM key;
+    DWORD mode;
+    const char* what;
+  } kLoops[] = {{SC_KEYMENU, ' ', GUI_INMENUMODE, "the system menu is open"},
+                {SC_MOVE, 0, GUI_INMOVESIZE, "the window is being moved"}};
+  for (const auto& loop : kLoops) {
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.reset, nullptr);
+    ASSERT_EQ(plugin.Reset(0), 1);
+    HWND window = WaitForWindow(kModeWindowCaption);
+    ASSERT_NE(window, nullptr);
+    const DWORD thread = ::GetWindowThreadProcessId(window, nullptr);
+    ::PostMessageA(window, WM_SYSCOMMAND, loop.command, loop.key);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(WaitFor(
+        [&] { return ::GetGUIThreadInfo(thread, &info) && (info.flags & loop.mode) != 0; },
+        5))
+        << loop.what;
+    EXPECT_LT(watchdog.Free(plugin.module, loop.what, 0), 2000u) << loop.what;
+    EXPECT_FALSE(::IsWindow(window)) << loop.what;
+  }
+}
+
 TEST_F(UnloadTest, ExitProcessWithTheWindowOpen) {
   if (!exit_mode) GTEST_SKIP() << "ends the process: run with --exit-mode";
   HMODULE module = ::LoadLibraryA(PluginPath().c_str());
