@@ -4,12 +4,10 @@ namespace velkaro {
 
 std::string Settings::Read(const std::string& key,
                            const std::string& default_value) const {
-  std::lock_guard<std::mutex> hold(lock_);
   return platform_.GetProfileString(kSettingsSection, key, default_value, kSettingsPath);
 }
 
 void Settings::Write(const std::string& key, const std::string& value) const {
-  std::lock_guard<std::mutex> hold(lock_);
   platform_.WriteProfileString(kSettingsSection, key, value, kSettingsPath);
 }
 

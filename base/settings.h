@@ -4,7 +4,6 @@
 #ifndef VELKARO_BASE_SETTINGS_H_
 #define VELKARO_BASE_SETTINGS_H_
 
-#include <mutex>
 #include <string>
 
 #include "port/platform.h"
@@ -14,10 +13,9 @@ namespace velkaro {
 inline constexpr char kSettingsSection[] = "Settings";
 inline constexpr char kSettingsPath[] = "Plugins\\Velkaro.ini";
 
-// Access to "Plugins\Velkaro.ini", section "Settings". Each single read or
-// write holds this object's lock, since the host's thread and the window's
-// thread both use the file: the process keeps one Settings that both share.
-// Outcomes are never reported.
+// Access to "Plugins\Velkaro.ini", section "Settings". The host's thread and
+// the window's thread both use the file; each single read or write is atomic
+// in the platform. Outcomes are never reported.
 class Settings {
  public:
   explicit Settings(Platform& platform) : platform_(platform) {}
@@ -31,7 +29,6 @@ class Settings {
 
  private:
   Platform& platform_;
-  mutable std::mutex lock_;
 };
 
 }  // namespace velkaro

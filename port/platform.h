@@ -93,7 +93,8 @@ class Platform {
   virtual ~Platform() = default;
 
   // Profile strings. Reads give at most 99 bytes; a missing file, section or
-  // key gives `default_value`. Writes never report failure.
+  // key gives `default_value`. Writes never report failure. Each call is
+  // atomic: the host's thread and the window's thread both use the file.
   virtual std::string GetProfileString(const std::string& section, const std::string& key,
                                        const std::string& default_value,
                                        const std::string& path) = 0;

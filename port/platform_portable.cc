@@ -94,6 +94,7 @@ std::string PortablePlatform::GetProfileString(const std::string& section,
                                                const std::string& key,
                                                const std::string& default_value,
                                                const std::string& path) {
+  std::lock_guard<std::mutex> hold(profile_lock_);
   std::string file;
   std::optional<std::string> value;
   if (ReadAll(NativePath(path), &file)) value = ini::FindValue(file, section, key);
@@ -104,6 +105,7 @@ void PortablePlatform::WriteProfileString(const std::string& section,
                                           const std::string& key,
                                           const std::string& value,
                                           const std::string& path) {
+  std::lock_guard<std::mutex> hold(profile_lock_);
   std::string file;
   if (!ReadAll(NativePath(path), &file)) {
     // A missing file is created; one that is there but cannot be read (or

@@ -48,6 +48,9 @@ class PortablePlatform : public Platform {
   void Sleep(int milliseconds) override;
 
  private:
+  // Each profile read or write whole: a write reads, changes and replaces
+  // the file.
+  std::mutex profile_lock_;
   std::mutex threads_lock_;
   std::vector<std::thread> threads_;
   std::atomic<int> running_threads_{0};

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "port/win32_api.h"
 
@@ -105,6 +106,23 @@ std::string FullPath(const std::string& path) {
   return ".\\" + path;
 }
 
+CriticalSection::CriticalSection() {
+  static_assert(sizeof(CRITICAL_SECTION) <= sizeof section_);
+  ::InitializeCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(section_));
+}
+
+CriticalSection::~CriticalSection() {
+  ::DeleteCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(section_));
+}
+
+void CriticalSection::lock() {
+  ::EnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(section_));
+}
+
+void CriticalSection::unlock() {
+  ::LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(section_));
+}
+
 }  // namespace win32
 
 Win32Platform::~Win32Platform() {
@@ -120,6 +138,7 @@ std::string Win32Platform::GetProfileString(const std::string& section,
                                             const std::string& key,
                                             const std::string& default_value,
                                             const std::string& path) {
+  std::lock_guard<win32::CriticalSection> hold(profile_lock_);
   char buffer[100];
   const DWORD length =
       ::GetPrivateProfileStringA(section.c_str(), key.c_str(), default_value.c_str(),
@@ -144,6 +163,7 @@ bool IsReadOnlyFile(const std::string& path) {
 void Win32Platform::WriteProfileString(const std::string& section, const std::string& key,
                                        const std::string& value,
                                        const std::string& path) {
+  std::lock_guard<win32::CriticalSection> hold(profile_lock_);
   if (IsReadOnlyFile(win32::FullPath(path))) return;
   ::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
                                win32::FullPath(path).c_str());

@@ -34,6 +34,23 @@ bool ProcessExiting();
 
 struct ThreadSlot;  // lives in memory that outlives the library
 
+// A lock that needs no thread library: a critical section, opaque here so
+// that the header needs no <windows.h>. The DLL is built without the POSIX
+// thread library, which takes a TLS slot and handles at every load and never
+// gives them back.
+class CriticalSection {
+ public:
+  CriticalSection();
+  ~CriticalSection();
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+  void lock();
+  void unlock();
+
+ private:
+  alignas(8) unsigned char section_[48];  // a CRITICAL_SECTION
+};
+
 }  // namespace win32
 
 class Win32Platform final : public Platform {
@@ -90,7 +107,8 @@ class Win32Platform final : public Platform {
   // REQUIRES: threads_lock_ held.
   void ForgetEndedThreads();
 
-  std::mutex threads_lock_;
+  win32::CriticalSection profile_lock_;  // each profile call whole
+  win32::CriticalSection threads_lock_;
   std::vector<StartedThread> threads_;
   void* window_settled_ = nullptr;  // manual-reset event (HANDLE)
 };

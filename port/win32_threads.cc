@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 
 #include "port/platform_win32.h"
 #include "port/win32_api.h"
@@ -158,7 +159,7 @@ void Win32Platform::WindowSettled() {
 bool Win32Platform::LaunchThread(void (*body)(void*), void* argument, void** started,
                                  win32::ThreadSlot** started_slot) {
   win32::ThunkPages* pages = win32::Pages();
-  std::lock_guard<std::mutex> hold(threads_lock_);
+  std::lock_guard<win32::CriticalSection> hold(threads_lock_);
   ForgetEndedThreads();
   size_t free_slot = 0;
   while (free_slot < win32::kSlotCount && pages->used[free_slot]) ++free_slot;
@@ -184,7 +185,7 @@ bool Win32Platform::LaunchThread(void (*body)(void*), void* argument, void** sta
 
 bool Win32Platform::ThreadRunning() {
   if (win32::ProcessExiting()) return false;
-  std::lock_guard<std::mutex> hold(threads_lock_);
+  std::lock_guard<win32::CriticalSection> hold(threads_lock_);
   for (const StartedThread& thread : threads_) {
     if (win32::HasEnded(thread.handle)) continue;
     const LONG state = thread.slot->state;
@@ -195,7 +196,7 @@ bool Win32Platform::ThreadRunning() {
 
 void Win32Platform::WaitForThreads() {
   if (win32::ProcessExiting()) return;
-  std::lock_guard<std::mutex> hold(threads_lock_);
+  std::lock_guard<win32::CriticalSection> hold(threads_lock_);
   for (const StartedThread& thread : threads_) {
     while (!win32::LeftLibrary(thread.handle, thread.slot)) ::Sleep(1);
   }

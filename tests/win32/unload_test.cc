@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tests/win32/plugin_host.h"
 
@@ -37,6 +38,52 @@ int ThreadsOfThisProcess() {
   }
   ::CloseHandle(snapshot);
   return count;
+}
+
+// Kernel handles of this process, from the system's handle table (Wine's
+// GetProcessHandleCount gives 0).
+int HandlesOfThisProcess() {
+  struct Entry {
+    ULONG process;
+    UCHAR type;
+    UCHAR flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+  };
+  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+  auto query = reinterpret_cast<Query>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  if (query == nullptr) return -1;
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    ULONG needed = 0;
+    const LONG status =
+        query(16, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+    if (status == static_cast<LONG>(0xC0000004)) {  // the buffer is too small
+      buffer.resize(buffer.size() * 2);
+      continue;
+    }
+    if (status != 0) return -1;
+    break;
+  }
+  ULONG count = 0;
+  std::memcpy(&count, buffer.data(), sizeof count);
+  const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG));
+  int mine = 0;
+  for (ULONG i = 0; i < count; ++i) {
+    if (entries[i].process == ::GetCurrentProcessId()) ++mine;
+  }
+  return mine;
+}
+
+// TLS slots the process can still take (1088 at most).
+int FreeTlsSlots() {
+  std::vector<DWORD> taken;
+  for (DWORD slot; (slot = ::TlsAlloc()) != TLS_OUT_OF_INDEXES && taken.size() < 2000;)
+    taken.push_back(slot);
+  for (DWORD slot : taken) ::TlsFree(slot);
+  return static_cast<int>(taken.size());
 }
 
 class UnloadTest : public ::testing::Test {
@@ -253,6 +300,40 @@ TEST_F(UnloadTest, TwoHundredCyclesOfLoadResetFree) {
   EXPECT_TRUE(WaitFor([&] { return ThreadsOfThisProcess() <= threads_before; }))
       << ThreadsOfThisProcess() << " threads, " << threads_before << " before";
   ::DestroyWindow(host);
+}
+
+// A host that loads and frees its plug-ins often (each time the operator
+// switches contests, say) over a long session: every load and unload gives
+// back what it took. A TLS slot kept at every load would make the host's
+// own TlsAlloc fail, and its loads abort, after about a thousand cycles.
+TEST_F(UnloadTest, LoadsAndUnloadsGiveBackTlsSlotsAndHandles) {
+  auto cycle = [](bool contest) {
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.reset, nullptr);
+    if (contest) {
+      ASSERT_EQ(plugin.Reset(0), 1);
+      ASSERT_NE(WaitForWindow(kModeWindowCaption), nullptr);
+    }
+    ASSERT_TRUE(::FreeLibrary(plugin.module));
+  };
+  for (bool contest : {false, true}) {
+    // The first cycles load system libraries and fill caches for good.
+    for (int i = 0; i < 3; ++i) cycle(contest);
+    ::Sleep(300);
+    const int tls_before = FreeTlsSlots();
+    const int handles_before = HandlesOfThisProcess();
+    ASSERT_GT(handles_before, 0);
+    const int cycles = contest ? 30 : 200;
+    for (int i = 0; i < cycles; ++i) cycle(contest);
+    ::Sleep(300);
+    EXPECT_GE(FreeTlsSlots(), tls_before) << (contest ? "with" : "without") << " a contest";
+    // The C++ runtime's lock for its exception tables is a semaphore that it
+    // never closes: one handle a load. Anything more a cycle is a leak of
+    // ours (a handle of Wine's own may come and go).
+    EXPECT_LE(HandlesOfThisProcess(), handles_before + cycles + cycles / 10)
+        << handles_before << " handles before " << cycles << " cycles "
+        << (contest ? "with" : "without") << " a contest";
+  }
 }
 
 // The operator has the mode window's system menu open, or is moving the
