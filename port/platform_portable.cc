@@ -1,5 +1,7 @@
 #include "port/platform_portable.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +33,41 @@ bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
     written = written && (part.empty() ||
                           std::fwrite(part.data(), 1, part.size(), file) == part.size());
   }
+  const bool closed = std::fclose(file) == 0;
+  return written && closed;
+}
+
+// Rewrites the file in place, for when it cannot be replaced whole: room for
+// the new contents is taken first, so that a full disk leaves the old file as
+// it was rather than cut short; then the new bytes go over the old ones and
+// the file is cut to their length. A missing file is simply written.
+bool RewriteInPlace(const std::string& path, std::span<const std::string_view> parts) {
+  std::FILE* file = std::fopen(path.c_str(), "r+b");
+  if (file == nullptr) {
+    if (errno == ENOENT) return WriteAll(path, parts, "wb");
+    return false;
+  }
+  off_t size = 0;
+  for (std::string_view part : parts) size += static_cast<off_t>(part.size());
+  const int fd = ::fileno(file);
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) {
+    std::fclose(file);
+    return false;
+  }
+  if (size > old.st_size && ::posix_fallocate(fd, 0, size) != 0) {
+    // No room: the old contents stay, at their old length.
+    (void)!::ftruncate(fd, old.st_size);
+    std::fclose(file);
+    return false;
+  }
+  bool written = true;
+  for (std::string_view part : parts) {
+    written = written && (part.empty() ||
+                          std::fwrite(part.data(), 1, part.size(), file) == part.size());
+  }
+  written = std::fflush(file) == 0 && written;
+  written = written && ::ftruncate(fd, size) == 0;
   const bool closed = std::fclose(file) == 0;
   return written && closed;
 }
@@ -136,7 +173,7 @@ bool PortablePlatform::ReplaceFileParts(const std::string& path,
     // The replacement was refused: rewriting in place beats losing the file,
     // once the temporary file's room is given back.
     std::remove(temporary.c_str());
-    return WriteAll(target, parts, "wb");
+    return RewriteInPlace(target, parts);
   }
   if (open_error == 0 || open_error == ENOSPC || open_error == EDQUOT) {
     // A full disk: the old file stays whole.
@@ -147,7 +184,7 @@ bool PortablePlatform::ReplaceFileParts(const std::string& path,
   // that takes no new files): the file itself is rewritten, as when the
   // replacement is refused. Whatever stands in the temporary file's place
   // is not ours to delete.
-  return WriteAll(target, parts, "wb");
+  return RewriteInPlace(target, parts);
 }
 
 bool PortablePlatform::ReadFile(const std::string& path, std::string* bytes) {

@@ -75,6 +75,38 @@ bool WriteWholeFile(const std::string& path, std::span<const std::string_view> p
   return !flush || ::FlushFileBuffers(file.get());
 }
 
+// Moves the file pointer to `offset` and ends the file there.
+bool EndFileAt(HANDLE file, ULONGLONG offset) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+}
+
+// Rewrites the file in place, for when it cannot be replaced whole: room for
+// the new contents is taken first (the file grown to their length), so that
+// a full disk leaves the old file as it was rather than cut short; then the
+// new bytes go over the old ones and the file is cut to their length.
+bool RewriteInPlace(const std::string& path, std::span<const std::string_view> parts) {
+  ScopedHandle file(OpenForWriting(path, OPEN_ALWAYS));
+  if (!file.valid()) return false;
+  ULONGLONG size = 0;
+  for (std::string_view part : parts) size += part.size();
+  LARGE_INTEGER old;
+  if (!::GetFileSizeEx(file.get(), &old)) return false;
+  if (size > static_cast<ULONGLONG>(old.QuadPart) && !EndFileAt(file.get(), size)) {
+    // No room: the old contents stay, at their old length.
+    EndFileAt(file.get(), static_cast<ULONGLONG>(old.QuadPart));
+    return false;
+  }
+  LARGE_INTEGER start;
+  start.QuadPart = 0;
+  if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return false;
+  for (std::string_view part : parts) {
+    if (!WriteAll(file.get(), part)) return false;
+  }
+  return EndFileAt(file.get(), size);
+}
+
 HMODULE ModuleOfThisCode() {
   HMODULE module = nullptr;
   ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
@@ -197,7 +229,7 @@ bool Win32Platform::ReplaceFileParts(const std::string& path,
     // The new contents fitted beside the old, and fit in place once the
     // temporary file's room is given back.
     ::DeleteFileA(temporary.c_str());
-    return win32::WriteWholeFile(path, parts, /*flush=*/false);
+    return win32::RewriteInPlace(path, parts);
   }
   if (create_error == 0 || create_error == ERROR_DISK_FULL ||
       create_error == ERROR_HANDLE_DISK_FULL) {
@@ -209,7 +241,7 @@ bool Win32Platform::ReplaceFileParts(const std::string& path,
   // that takes no new files): the file itself is rewritten, as when the
   // replacement is refused. Whatever stands in the temporary file's place
   // is not ours to delete.
-  return win32::WriteWholeFile(path, parts, /*flush=*/false);
+  return win32::RewriteInPlace(path, parts);
 }
 
 bool Win32Platform::ReadFile(const std::string& path, std::string* bytes) {

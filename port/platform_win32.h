@@ -8,7 +8,6 @@
 #ifndef VELKARO_PORT_PLATFORM_WIN32_H_
 #define VELKARO_PORT_PLATFORM_WIN32_H_
 
-#include <mutex>
 #include <vector>
 
 #include "port/platform.h"
@@ -55,7 +54,7 @@ class CriticalSection {
 
 class Win32Platform final : public Platform {
  public:
-  Win32Platform() = default;
+  Win32Platform();
   ~Win32Platform() override;
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;

@@ -118,6 +118,13 @@ bool LeftLibrary(HANDLE thread, ThreadSlot* slot) {
 }  // namespace
 }  // namespace win32
 
+Win32Platform::Win32Platform() {
+  // The thunk pages are made while the library loads, on the loading thread:
+  // the library's statics have no guards against a first use from two
+  // threads.
+  win32::Pages();
+}
+
 void Win32Platform::ForgetEndedThreads() {
   win32::ThunkPages* pages = win32::Pages();
   for (size_t i = 0; i < threads_.size();) {

@@ -27,11 +27,13 @@ namespace {
 constexpr int kClockWindow = 30;    // minutes: pairs used to find an offset
 constexpr int kClockMinPairs = 5;   // pairs needed to correct a clock
 constexpr int kClockMinOffset = 2;  // minutes: smaller offsets are left alone
-// Minutes from the median within which a pair agrees with it at the least:
-// both logs round their times to the minute, and operators log a minute
-// apart. A wider matching window widens it: a pair that the correction
-// brings within the window agrees with it.
-constexpr int kClockAgreement = 1;
+// Minutes from the median within which a pair agrees with it: a pair that
+// the correction brings within the matching window agrees, but never less
+// than a minute (both logs round their times to the minute, and operators
+// log a minute apart) nor more than three (a window of half an hour would
+// let every pair agree, and a partner's wrong clock pass for the log's own).
+constexpr int kClockAgreementLeast = 1;
+constexpr int kClockAgreementMost = 3;
 
 // A mode index: the rule book's contest mode as a number; kModes (none) for
 // a line without one. KeyOf keeps it in two bits.
@@ -358,7 +360,10 @@ class CrossCheck {
         Work& x = w[i];
         Work& y_entry = work_[b][j];
         x.first_partner = y_entry.AsPartner(j);
-        y_entry.first_partner = x.AsPartner(i);
+        // B's line is filled by the log of A's call alone: were two logs of
+        // one call judged, both would write it.
+        const bool owner = call_log_[log_call_[a]] == a;
+        if (owner) y_entry.first_partner = x.AsPartner(i);
         const PartnerLine& y = x.first_partner;
         if (!options_.clock_fix) continue;
         const int64_t diff = x.raw - y.raw;
@@ -373,7 +378,7 @@ class CrossCheck {
                 [&] { return la.Field(i, JudgeField::kNrSent); }))
           continue;
         links.emplace_back(b, static_cast<int32_t>(diff));
-        handed.push_back({b, a, static_cast<int32_t>(-diff)});
+        if (owner) handed.push_back({b, a, static_cast<int32_t>(-diff)});
       }
       links_[a] = std::move(links);
     });
@@ -414,7 +419,8 @@ class CrossCheck {
         offset_ = next;
       }
       std::vector<int> agreed(offset_);
-      const int agreement = std::max(options_.window, kClockAgreement);
+      const int agreement =
+          std::clamp(options_.window, kClockAgreementLeast, kClockAgreementMost);
       ForEachLog(n_, threads_, [&](int a) {
         if (offset_[a] == 0) return;
         const std::vector<int> samples = samples_of(a);

@@ -385,7 +385,7 @@ TEST_F(AbiTest, CabrilloFileWithALongButValidNameIsWritten) {
   const fs::path file = dir_ / (own_call + ".cbr");
   {
     std::ofstream probe(file, std::ios::binary);
-    ASSERT_TRUE(probe.good()) << "the name itself is refused here";
+    if (!probe.good()) GTEST_SKIP() << "this file system refuses the name itself";
   }
   fs::remove(file);
   ASSERT_EQ(Reset(1, own_call.c_str(), At(0, 0)), 1);

@@ -167,6 +167,11 @@ TEST_F(StrangeFilesTest, ReadOnlyCurrentDirectory) {
   if (disk.mounted()) {
     ASSERT_TRUE(disk.MakeReadOnly());
   } else {
+    // Read-only files in read-only folders, as a read-only disk has them.
+    for (const fs::path& file : {folder / "Plugins" / "velkar.dat",
+                                 folder / "Plugins" / "Velkaro.ini", folder / "N0CALL.cbr",
+                                 folder / "err.txt"})
+      fs::permissions(file, fs::perms::owner_read);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     fs::permissions(folder / "Plugins", fs::perms::owner_read | fs::perms::owner_exec);
   }
