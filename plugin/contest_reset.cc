@@ -30,9 +30,9 @@ int ResetContest(PluginState& state, int cabrillo_switch, const std::string& own
       state.SpecialStations = ParseSpecialStations(list);
     }
   } catch (const std::exception&) {
-    // A list too large for memory (a damaged file) is left out: the contest
-    // still starts, with its error report and the Cabrillo file asked for.
-    state.SpecialStations.clear();
+    // A list too large for memory (a damaged file) is left out (the list
+    // stays empty): the contest still starts, with its error report and the
+    // Cabrillo file asked for.
   }
 
   StartErrorReport(state.platform);

@@ -19,6 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writes `parts` run together at the file's position; false when any is cut.
+bool PutParts(std::FILE* file, std::span<const std::string_view> parts) {
+  for (std::string_view part : parts) {
+    if (!part.empty() && std::fwrite(part.data(), 1, part.size(), file) != part.size())
+      return false;
+  }
+  return true;
+}
+
 // Writes `parts` to the file opened with `mode`. When it cannot even be
 // opened, *open_error (if given) holds errno; it stays 0 when it was opened.
 bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
@@ -28,11 +37,7 @@ bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
     if (open_error != nullptr) *open_error = errno != 0 ? errno : EIO;
     return false;
   }
-  bool written = true;
-  for (std::string_view part : parts) {
-    written = written && (part.empty() ||
-                          std::fwrite(part.data(), 1, part.size(), file) == part.size());
-  }
+  const bool written = PutParts(file, parts);
   const bool closed = std::fclose(file) == 0;
   return written && closed;
 }
@@ -61,11 +66,7 @@ bool RewriteInPlace(const std::string& path, std::span<const std::string_view> p
     std::fclose(file);
     return false;
   }
-  bool written = true;
-  for (std::string_view part : parts) {
-    written = written && (part.empty() ||
-                          std::fwrite(part.data(), 1, part.size(), file) == part.size());
-  }
+  bool written = PutParts(file, parts);
   written = std::fflush(file) == 0 && written;
   written = written && ::ftruncate(fd, size) == 0;
   const bool closed = std::fclose(file) == 0;

@@ -341,6 +341,9 @@ class CrossCheck {
         if (b <= a) continue;
         lookups.push_back({static_cast<int32_t>(i), b, -1, KeyOf(log_call_[a], x.mode)});
       }
+      // The partner's line is filled by the log of A's call alone: were two
+      // logs of one call judged, both would write it.
+      const bool owner = call_log_[log_call_[a]] == a;
       // Gathered here and stored once: the logs' lists sit side by side, and
       // a list of the other thread's log may share a cache line with ours.
       std::vector<std::pair<int32_t, int32_t>> links;
@@ -360,9 +363,6 @@ class CrossCheck {
         Work& x = w[i];
         Work& y_entry = work_[b][j];
         x.first_partner = y_entry.AsPartner(j);
-        // B's line is filled by the log of A's call alone: were two logs of
-        // one call judged, both would write it.
-        const bool owner = call_log_[log_call_[a]] == a;
         if (owner) y_entry.first_partner = x.AsPartner(i);
         const PartnerLine& y = x.first_partner;
         if (!options_.clock_fix) continue;

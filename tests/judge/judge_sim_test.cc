@@ -436,6 +436,14 @@ JudgeLog LogOf(const std::string& call, const std::vector<std::string>& qsos,
   return ToJudgeLog(call + ".cbr", read, CheckLog(read, {}));
 }
 
+// Every QSO line of every log is judged ok.
+void ExpectEveryQsoOk(const std::vector<JudgeLog>& logs, const Judgement& judgement) {
+  for (size_t a = 0; a < logs.size(); ++a)
+    for (size_t i = 0; i < logs[a].qsos.size(); ++i)
+      EXPECT_EQ(judgement.logs[a].qsos[i].verdict, Verdict::kOk)
+          << logs[a].call << " line " << logs[a].qsos[i].line;
+}
+
 // R1AA's clock is 10 minutes ahead; R2BB and R3CC keep time. R2BB's six
 // exact pairs split evenly between 10 minutes behind (with R1AA) and none:
 // no offset is agreed on, so R2BB keeps its times, and R1AA, whose five
@@ -455,10 +463,7 @@ TEST(JudgeEngine, AClockIsCorrectedOnlyWhenMostOfItsPairsAgree) {
   EXPECT_EQ(judgement.logs[0].offset, 10);
   EXPECT_EQ(judgement.logs[1].offset, 0);
   EXPECT_EQ(judgement.logs[2].offset, 0);
-  for (size_t a = 0; a < logs.size(); ++a)
-    for (size_t i = 0; i < logs[a].qsos.size(); ++i)
-      EXPECT_EQ(judgement.logs[a].qsos[i].verdict, Verdict::kOk)
-          << logs[a].call << " line " << logs[a].qsos[i].line;
+  ExpectEveryQsoOk(logs, judgement);
 }
 
 // R1AA's clock is 10 minutes ahead; its six partners keep time but log a
@@ -469,14 +474,14 @@ TEST(JudgeEngine, AClockIsCorrectedWhenItsPairsAgreeWithinTheWindow) {
   const int diffs[] = {10, 10, 10, 10, 12, 8};
   std::vector<std::string> own;
   std::vector<JudgeLog> logs;
+  auto hhmm = [](int m) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%02d", m / 60, m % 60);
+    return std::string(text);
+  };
   for (int k = 0; k < 6; ++k) {
     const std::string partner = "R" + std::to_string(k) + "P" + std::string(1, 'A' + k);
     const int at = 10 * 60 + 20 * k;  // 1000, 1020, 1040, 1100, ...
-    auto hhmm = [](int m) {
-      char text[5];
-      std::snprintf(text, sizeof text, "%02d%02d", m / 60, m % 60);
-      return std::string(text);
-    };
     const std::string sent = "00" + std::to_string(k + 1);
     logs.push_back(LogOf(partner, {"CW " + hhmm(at) + " " + sent + " R1AA 100"}));
     own.push_back("CW " + hhmm(at + diffs[k]) + " 100 " + partner + " " + sent);
@@ -486,10 +491,7 @@ TEST(JudgeEngine, AClockIsCorrectedWhenItsPairsAgreeWithinTheWindow) {
   options.min_logs = 0;
   const Judgement judgement = Judge(logs, options);
   EXPECT_EQ(judgement.logs[6].offset, 10);
-  for (size_t a = 0; a < logs.size(); ++a)
-    for (size_t i = 0; i < logs[a].qsos.size(); ++i)
-      EXPECT_EQ(judgement.logs[a].qsos[i].verdict, Verdict::kOk)
-          << logs[a].call << " line " << logs[a].qsos[i].line;
+  ExpectEveryQsoOk(logs, judgement);
 }
 
 // "Where others miscopied you" lists the QSOs in which the partner copied
