@@ -64,6 +64,14 @@ void QsoLogStore::RemoveAt(int index) {
   serials_.erase(serials_.begin() + index);
 }
 
+void QsoLogStore::ClearDupeMark(int index) noexcept {
+  CInfo& record = records_[index];
+  if (record.isDupe == 0) return;
+  if (listener_ != nullptr) listener_->Removed(record);
+  record.isDupe = 0;
+  if (listener_ != nullptr) listener_->Added(record);
+}
+
 void QsoLogStore::Clear() {
   records_.clear();
   serials_.clear();

@@ -73,6 +73,18 @@ class QsoLogStore {
   // The lowest such index, or -1.
   int FirstMatch(const std::string& call, const std::string& band,
                  const std::string& mode) const;
+  // The lowest such index whose record `accept` takes, or -1.
+  template <typename Accept>
+  int FirstMatchWhere(const std::string& call, const std::string& band,
+                      const std::string& mode, const Accept& accept) const {
+    const auto* serials = index_.Find({call, band, mode});
+    if (serials == nullptr) return -1;
+    for (const uint64_t serial : *serials) {
+      const int index = IndexOfSerial(serial);
+      if (accept(records_[index])) return index;
+    }
+    return -1;
+  }
 
   // Tells `listener` of every later change; null stops that. One listener
   // at a time; it must outlive its registration.
@@ -81,6 +93,10 @@ class QsoLogStore {
   // Removes the record at `index`; later records move down by one.
   // REQUIRES: 0 <= index < Count().
   void RemoveAt(int index);
+  // The record at `index` no longer counts as a duplicate. The listener
+  // hears of it as the record leaving and coming back.
+  // REQUIRES: 0 <= index < Count().
+  void ClearDupeMark(int index) noexcept;
   void Clear();
 
  private:

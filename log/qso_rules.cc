@@ -1,6 +1,7 @@
 #include "log/qso_rules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "log/error_report.h"
@@ -23,6 +24,19 @@ const char* Rejection(const QsoArguments& qso) {
       break;
   }
   return nullptr;
+}
+
+// Whether `record` holds what the host passes for `qso`, besides the call,
+// band and mode: the same date and time, kHz, reports and exchanges.
+bool IsLoggedAs(const CInfo& record, const QsoArguments& qso) {
+  // Only a valid date carries its day count.
+  const bool same_time =
+      record.time.status == qso.time.status &&
+      (record.time.status != OleDate::kValid || record.time.days == qso.time.days ||
+       (std::isnan(record.time.days) && std::isnan(qso.time.days)));
+  return same_time && record.freqKhz == qso.freq_hz / 1000 &&
+         record.rstSent == qso.rst_sent && record.rstRcvd == qso.rst_rcvd &&
+         record.nrSent == qso.nr_sent && record.nrRcvd == qso.nr_rcvd;
 }
 
 }  // namespace
@@ -70,8 +84,19 @@ int AddQso(QsoLogStore& log, std::vector<std::string>& worked_bands, Platform& p
 
 int RemoveQso(QsoLogStore& log, const QsoArguments& qso) {
   if (qso.nr_rcvd.empty() || qso.nr_sent.empty()) return 0;
-  const int index = log.FirstMatch(qso.call, qso.band, qso.mode);
-  if (index >= 0) log.RemoveAt(index);
+  // The host names the deleted QSO by everything it logged: the record that
+  // holds it all goes, so deleting a duplicate keeps the QSO it repeated.
+  // When none does (the host passes something otherwise than it logged
+  // it), the oldest of the call, band and mode goes.
+  int index = log.FirstMatchWhere(qso.call, qso.band, qso.mode, [&](const CInfo& record) {
+    return IsLoggedAs(record, qso);
+  });
+  if (index < 0) index = log.FirstMatch(qso.call, qso.band, qso.mode);
+  if (index < 0) return 1;
+  log.RemoveAt(index);
+  // A duplicate of the removed QSO is the first of its kind now, and scores.
+  const int first = log.FirstMatch(qso.call, qso.band, qso.mode);
+  if (first >= 0) log.ClearDupeMark(first);
   return 1;
 }
 

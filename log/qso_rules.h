@@ -21,8 +21,11 @@ namespace velkaro {
 int AddQso(QsoLogStore& log, std::vector<std::string>& worked_bands, Platform& platform,
            const QsoArguments& qso);
 
-// RemoveData0: 0 when an exchange is empty; else removes the first record
-// with the same call, mode and band, if any, and returns 1.
+// RemoveData0: 0 when an exchange is empty; else removes the record the
+// host deleted, if any, and returns 1. That is the first record with the
+// same call, mode and band that also holds the QSO's other fields, or else
+// the first with the same call, mode and band; the first record of them
+// left then counts as no duplicate.
 int RemoveQso(QsoLogStore& log, const QsoArguments& qso);
 
 }  // namespace velkaro

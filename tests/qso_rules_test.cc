@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "log/error_report.h"
 #include "test_support.h"
 
@@ -160,30 +162,64 @@ TEST_F(QsoRulesTest, AcceptedRecordHoldsTheHostValues) {
   EXPECT_TRUE(testing::Exists("err.txt"));
 }
 
-TEST_F(QsoRulesTest, RemovalTakesTheOldestMatchAndKeepsMarks) {
-  for (const char* nr : {"001", "002", "003"}) {
-    QsoArguments q = Qso("RK3A");
-    q.nr_rcvd = nr;
-    ASSERT_EQ(Add(q), 1);
+// Three QSOs with RK3A in CW (numbers 001, 002, 003; the later two logged as
+// duplicates), then one removal: which records stay, and which of them
+// still count as duplicates.
+TEST_F(QsoRulesTest, RemovalTakesTheDeletedQsoAndTheFirstLeftCounts) {
+  struct Case {
+    const char* what;
+    std::function<void(QsoArguments&)> removal;  // changes to QSO 002
+    std::vector<std::string> left;               // nrRcvd of the records left
+    std::vector<int> dupes;
+  } cases[] = {
+      {"a duplicate: the QSO it repeated keeps counting",
+       [](QsoArguments&) {},
+       {"001", "003"},
+       {0, 1}},
+      {"the first: its duplicate counts now",
+       [](QsoArguments& q) { q.nr_rcvd = "001"; },
+       {"002", "003"},
+       {0, 1}},
+      {"fields that no record holds: the oldest goes",
+       [](QsoArguments& q) { q.freq_hz = 1; },
+       {"002", "003"},
+       {0, 1}},
+      {"another time: the oldest goes",
+       [](QsoArguments& q) { q.time.days += 1.0 / 1440; },
+       {"002", "003"},
+       {0, 1}},
+      {"another mode: nothing goes",
+       [](QsoArguments& q) { q.mode = "SSB"; },
+       {"001", "002", "003"},
+       {0, 1, 1}},
+      {"an empty exchange: nothing goes",
+       [](QsoArguments& q) { q.nr_sent = ""; },
+       {"001", "002", "003"},
+       {0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    log_.Clear();
+    for (const char* nr : {"001", "002", "003"}) {
+      QsoArguments q = Qso("RK3A");
+      q.nr_rcvd = nr;
+      ASSERT_EQ(Add(q), 1);
+    }
+    QsoArguments removal = Qso("RK3A");
+    removal.nr_rcvd = "002";
+    c.removal(removal);
+    EXPECT_EQ(RemoveQso(log_, removal), removal.nr_sent.empty() ? 0 : 1) << c.what;
+    std::vector<std::string> left;
+    std::vector<int> dupes;
+    for (int i = 0; i < log_.Count(); ++i) {
+      left.push_back(log_.At(i).nrRcvd);
+      dupes.push_back(log_.At(i).isDupe);
+    }
+    EXPECT_EQ(left, c.left) << c.what;
+    EXPECT_EQ(dupes, c.dupes) << c.what;
   }
-  QsoArguments removal = Qso("RK3A");
-  removal.nr_rcvd = "999";  // the exchanges play no part in the match
-  removal.freq_hz = 1;
-  EXPECT_EQ(RemoveQso(log_, removal), 1);
-  ASSERT_EQ(log_.Count(), 2);
-  EXPECT_EQ(log_.At(0).nrRcvd, "002");
-  EXPECT_EQ(log_.At(0).isDupe, 1);
-  EXPECT_EQ(log_.At(1).isDupe, 1);
-
+  // Removing every QSO never shrinks the band list.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(RemoveQso(log_, Qso("RK3A")), 1);
   EXPECT_EQ(RemoveQso(log_, Qso("NOTHERE")), 1);
-  removal.nr_sent = "";
-  EXPECT_EQ(RemoveQso(log_, removal), 0);
-  EXPECT_EQ(log_.Count(), 2);
-  EXPECT_EQ(RemoveQso(log_, Qso("RK3A", "SSB")), 1);
-  EXPECT_EQ(log_.Count(), 2);
-  // Removal never shrinks the band list.
-  EXPECT_EQ(RemoveQso(log_, Qso("RK3A")), 1);
-  EXPECT_EQ(RemoveQso(log_, Qso("RK3A")), 1);
   EXPECT_EQ(log_.Count(), 0);
   EXPECT_EQ(bands_, (std::vector<std::string>{"40m"}));
 }

@@ -334,6 +334,31 @@ TEST_F(AbiTest, WholeContestWithCabrilloSwitch) {
   EXPECT_EQ(ReadBytes(dir_ / "Plugins" / "Velkaro.ini"), settings);
 }
 
+// The operator logs a station twice and deletes one of the two entries:
+// the other one scores, and it is the one the Cabrillo log lists.
+TEST_F(AbiTest, DeletingOneOfTwoEntriesOfAStationKeepsTheOther) {
+  const char* own = "UA9OWN";
+  const Qso first{"UA3AAA", At(14, 30), 7012000, "CW", "599", "579", "001", "005", "40m"};
+  const Qso second{"UA3AAA", At(14, 35), 7013000, "CW", "599",
+                   "589",    "002",      "006",   "40m"};
+  for (const bool delete_second : {true, false}) {
+    SCOPED_TRACE(delete_second ? "the duplicate deleted" : "the first entry deleted");
+    ASSERT_EQ(Reset(1, own, At(0, 0)), 1);
+    ASSERT_EQ(Add(add_, own, first), 1);
+    ASSERT_EQ(Add(add_, own, second), 1);
+    ASSERT_EQ(Add(remove_, own, delete_second ? second : first), 1);
+    int points = 0;
+    const std::string text = result_(&points);
+    EXPECT_NE(text.find("40m\t 1\t 1\t 1\t 0\t 0\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Score:  = 1\r\n"), std::string::npos) << text;
+    const std::string cabrillo = ReadBytes(dir_ / "UA9OWN.cbr");
+    const std::string kept = delete_second ? "2015-05-28 1430" : "2015-05-28 1435";
+    const std::string gone = delete_second ? "2015-05-28 1435" : "2015-05-28 1430";
+    EXPECT_NE(cabrillo.find(kept), std::string::npos) << cabrillo;
+    EXPECT_EQ(cabrillo.find(gone), std::string::npos) << cabrillo;
+  }
+}
+
 TEST_F(AbiTest, CheckCallNeverWritesPastTheHostBuffers) {
   {
     std::ofstream list(dir_ / "Plugins" / "velkar.dat", std::ios::binary);

@@ -81,6 +81,28 @@ struct Snapshot {
     }
     return -1;
   }
+
+  // The log after the host deletes `q` (with both numbers): the record that
+  // holds all of q goes, else the first of its call, band and mode; the
+  // first of them left is no duplicate.
+  std::vector<CInfo> Without(const HostQso& q) const {
+    std::vector<CInfo> left = log;
+    int at = -1;
+    for (size_t i = 0; i < left.size() && at < 0; ++i) {
+      CInfo as_logged = RecordOf(q, left[i].isDupe != 0);
+      if (SameRecord(left[i], as_logged)) at = static_cast<int>(i);
+    }
+    if (at < 0) at = FirstMatch(q.call, q.band, q.mode);
+    if (at < 0) return left;
+    left.erase(left.begin() + at);
+    for (CInfo& r : left) {
+      if (rules::IsSameContact(r.call, r.band, r.mode, q.call, q.band, q.mode)) {
+        r.isDupe = 0;
+        break;
+      }
+    }
+    return left;
+  }
 };
 
 Snapshot Take() {
@@ -269,9 +291,7 @@ class OutOfMemoryTest : public ScratchDirTest {
     const int result = Armed(&failed, [&] { return HostRemove(kOwnCall, q); });
     const Snapshot after = Take();
     const bool has_numbers = !q.nr_sent.empty() && !q.nr_rcvd.empty();
-    std::vector<CInfo> removed = before.log;
-    const int at = before.FirstMatch(q.call, q.band, q.mode);
-    if (has_numbers && at >= 0) removed.erase(removed.begin() + at);
+    const std::vector<CInfo> removed = has_numbers ? before.Without(q) : before.log;
     if (!failed) {
       EXPECT_EQ(result, has_numbers ? 1 : 0) << step_;
       EXPECT_TRUE(SameLog(after.log, removed)) << step_;
@@ -380,7 +400,8 @@ class OutOfMemoryTest : public ScratchDirTest {
   }
 
   // The contest under test. Without failures: three QSOs stay in the log
-  // (a duplicate, a special station with PW, an RTTY QSO).
+  // (a repeated QSO, which scores once the first is deleted, a special
+  // station with PW, an RTTY QSO).
   void Contest() {
     call_number_ = 0;
     Next();
@@ -450,7 +471,7 @@ class OutOfMemoryTest : public ScratchDirTest {
     int points = 0;
     const std::string text = GetResult0(&points);
     EXPECT_EQ(points, -1);
-    EXPECT_NE(text.find("40m\t 2\t 4\t 0\t 1\t 1\r\nTotal\t 3\t 4\t 0\t 1\t 1\r\n"),
+    EXPECT_NE(text.find("40m\t 3\t 5\t 1\t 1\t 1\r\nTotal\t 3\t 5\t 1\t 1\t 1\r\n"),
               std::string::npos)
         << text;
     EXPECT_TRUE(CompleteCabrillo(ReadBytes(kCabrilloFile), 3));

@@ -147,7 +147,7 @@ TEST_F(StrangeFilesTest, CabrilloNameTheFileSystemRefuses) {
   fs::create_directory("Plugins");
   const std::vector<std::string> answers = HostContest(own_call);
   EXPECT_EQ(answers.front(), "reset 1");
-  EXPECT_NE(answers.back().find("Total\t 2\t 3\t 0\t 1\t 0"), std::string::npos)
+  EXPECT_NE(answers.back().find("Total\t 2\t 4\t 1\t 1\t 0"), std::string::npos)
       << answers.back();
   EXPECT_TRUE(TemporaryFiles(dir()).empty());
 }
@@ -222,7 +222,7 @@ TEST_F(StrangeFilesTest, ReadOnlyCabrilloAndSettingsFiles) {
   int points = 0;
   GetResult0(&points);
   EXPECT_NE(ReadBytes("N0CALL.cbr"), "old log\r\n");
-  EXPECT_NE(ReadBytes("Plugins/Velkaro.ini").find("Claimed=3"), std::string::npos);
+  EXPECT_NE(ReadBytes("Plugins/Velkaro.ini").find("Claimed=4"), std::string::npos);
 }
 
 TEST_F(StrangeFilesTest, MillionLineStationList) {
