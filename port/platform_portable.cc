@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kTemporarySuffix = ".velkaro-new";
+
 // Writes `parts` run together at the file's position; false when any is cut.
 bool PutParts(std::FILE* file, std::span<const std::string_view> parts) {
   for (std::string_view part : parts) {
@@ -28,11 +31,37 @@ bool PutParts(std::FILE* file, std::span<const std::string_view> parts) {
   return true;
 }
 
-// Writes `parts` to the file opened with `mode`. When it cannot even be
-// opened, *open_error (if given) holds errno; it stays 0 when it was opened.
+// Opens `path` for writing as fopen's "wb" (`append` false) or "ab" would,
+// but only a regular file: a FIFO would wait for a reader for ever, and a
+// device is no place for a log. Null with errno set when it cannot.
+std::FILE* OpenRegularForWriting(const std::string& path, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : 0);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  if ((!append && ::ftruncate(fd, 0) != 0) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, append ? "ab" : "wb");
+  if (file == nullptr) ::close(fd);
+  return file;
+}
+
+// Writes `parts` to the file, emptied first unless `append`. When it cannot
+// even be opened, *open_error (if given) holds errno; it stays 0 when it was
+// opened.
 bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
-              const char* mode, int* open_error = nullptr) {
-  std::FILE* file = std::fopen(path.c_str(), mode);
+              bool append, int* open_error = nullptr) {
+  std::FILE* file = OpenRegularForWriting(path, append);
   if (file == nullptr) {
     if (open_error != nullptr) *open_error = errno != 0 ? errno : EIO;
     return false;
@@ -42,40 +71,20 @@ bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
   return written && closed;
 }
 
-// Rewrites the file in place, for when it cannot be replaced whole: room for
-// the new contents is taken first, so that a full disk leaves the old file as
-// it was rather than cut short; then the new bytes go over the old ones and
-// the file is cut to their length. A missing file is simply written.
-bool RewriteInPlace(const std::string& path, std::span<const std::string_view> parts) {
-  std::FILE* file = std::fopen(path.c_str(), "r+b");
-  if (file == nullptr) {
-    if (errno == ENOENT) return WriteAll(path, parts, "wb");
-    return false;
-  }
-  off_t size = 0;
-  for (std::string_view part : parts) size += static_cast<off_t>(part.size());
-  const int fd = ::fileno(file);
-  struct stat old {};
-  if (::fstat(fd, &old) != 0) {
-    std::fclose(file);
-    return false;
-  }
-  if (size > old.st_size && ::posix_fallocate(fd, 0, size) != 0) {
-    // No room: the old contents stay, at their old length.
-    (void)!::ftruncate(fd, old.st_size);
-    std::fclose(file);
-    return false;
-  }
-  bool written = PutParts(file, parts);
-  written = std::fflush(file) == 0 && written;
-  written = written && ::ftruncate(fd, size) == 0;
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+bool WriteAll(const std::string& path, const std::string& bytes, bool append) {
+  const std::string_view whole = bytes;
+  return WriteAll(path, {&whole, 1}, append);
 }
 
-bool WriteAll(const std::string& path, const std::string& bytes, const char* mode) {
-  const std::string_view whole = bytes;
-  return WriteAll(path, {&whole, 1}, mode);
+// A second name for the temporary file beside `target`, short enough where
+// the file's own name with the suffix would pass the length limit.
+std::string ShortTemporaryBeside(const std::string& target) {
+  static std::atomic<unsigned> made{0};
+  const size_t slash = target.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  return folder + "~" + std::to_string(::getpid()) + "-" + std::to_string(made++) +
+         kTemporarySuffix;
 }
 
 bool ReadAll(const std::string& path, std::string* bytes) {
@@ -158,34 +167,38 @@ void PortablePlatform::WriteProfileString(const std::string& section,
 
 bool PortablePlatform::WriteToFile(const std::string& path, const std::string& bytes,
                                    bool truncate) {
-  return WriteAll(NativePath(path), bytes, truncate ? "wb" : "ab");
+  return WriteAll(NativePath(path), bytes, /*append=*/!truncate);
 }
 
 bool PortablePlatform::ReplaceFileParts(const std::string& path,
                                         std::span<const std::string_view> parts) {
-  // Only C calls once the temporary file exists: nothing in between may run
-  // out of memory and leave it behind.
+  // The new contents go to a temporary file beside the old one, which then
+  // takes the old one's place in one step: whatever happens meanwhile, even
+  // the host's end, the name holds either the old file or the new one, both
+  // whole. When that cannot be done, the old file stays as it is, and the
+  // next write tries again. Only C calls once a temporary file exists:
+  // nothing in between may run out of memory and leave it behind.
   const std::string target = NativePath(path);
   if (IsReadOnlyFile(target)) return false;  // it stays as it was
-  const std::string temporary = target + ".velkaro-new";
-  int open_error = 0;
-  if (WriteAll(temporary, parts, "wb", &open_error)) {
-    if (std::rename(temporary.c_str(), target.c_str()) == 0) return true;
-    // The replacement was refused: rewriting in place beats losing the file,
-    // once the temporary file's room is given back.
-    std::remove(temporary.c_str());
-    return RewriteInPlace(target, parts);
+  const std::string temporaries[] = {target + kTemporarySuffix,
+                                     ShortTemporaryBeside(target)};
+  for (const std::string& temporary : temporaries) {
+    int open_error = 0;
+    if (WriteAll(temporary, parts, /*append=*/false, &open_error)) {
+      if (std::rename(temporary.c_str(), target.c_str()) == 0) return true;
+      std::remove(temporary.c_str());  // the replacement was refused
+      return false;
+    }
+    if (open_error == 0) {
+      std::remove(temporary.c_str());  // made but not written: a full disk
+      return false;
+    }
+    // Not made: a full disk ends it; a name past the length limit, or
+    // something standing in its place (not ours to delete), tries the next
+    // name.
+    if (open_error == ENOSPC || open_error == EDQUOT) return false;
   }
-  if (open_error == 0 || open_error == ENOSPC || open_error == EDQUOT) {
-    // A full disk: the old file stays whole.
-    if (open_error == 0) std::remove(temporary.c_str());
-    return false;
-  }
-  // No file can be made beside it (a name near the length limit, a folder
-  // that takes no new files): the file itself is rewritten, as when the
-  // replacement is refused. Whatever stands in the temporary file's place
-  // is not ours to delete.
-  return RewriteInPlace(target, parts);
+  return false;
 }
 
 bool PortablePlatform::ReadFile(const std::string& path, std::string* bytes) {

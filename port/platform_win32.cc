@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "port/win32_api.h"
 
@@ -73,38 +74,6 @@ bool WriteWholeFile(const std::string& path, std::span<const std::string_view> p
     if (!WriteAll(file.get(), part)) return false;
   }
   return !flush || ::FlushFileBuffers(file.get());
-}
-
-// Moves the file pointer to `offset` and ends the file there.
-bool EndFileAt(HANDLE file, ULONGLONG offset) {
-  LARGE_INTEGER at;
-  at.QuadPart = static_cast<LONGLONG>(offset);
-  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
-}
-
-// Rewrites the file in place, for when it cannot be replaced whole: room for
-// the new contents is taken first (the file grown to their length), so that
-// a full disk leaves the old file as it was rather than cut short; then the
-// new bytes go over the old ones and the file is cut to their length.
-bool RewriteInPlace(const std::string& path, std::span<const std::string_view> parts) {
-  ScopedHandle file(OpenForWriting(path, OPEN_ALWAYS));
-  if (!file.valid()) return false;
-  ULONGLONG size = 0;
-  for (std::string_view part : parts) size += part.size();
-  LARGE_INTEGER old;
-  if (!::GetFileSizeEx(file.get(), &old)) return false;
-  if (size > static_cast<ULONGLONG>(old.QuadPart) && !EndFileAt(file.get(), size)) {
-    // No room: the old contents stay, at their old length.
-    EndFileAt(file.get(), static_cast<ULONGLONG>(old.QuadPart));
-    return false;
-  }
-  LARGE_INTEGER start;
-  start.QuadPart = 0;
-  if (!::SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return false;
-  for (std::string_view part : parts) {
-    if (!WriteAll(file.get(), part)) return false;
-  }
-  return EndFileAt(file.get(), size);
 }
 
 HMODULE ModuleOfThisCode() {
@@ -214,34 +183,71 @@ bool Win32Platform::WriteToFile(const std::string& path, const std::string& byte
   return win32::WriteAll(file.get(), bytes);
 }
 
-bool Win32Platform::ReplaceFileParts(const std::string& path,
-                                     std::span<const std::string_view> parts) {
-  if (IsReadOnlyFile(path)) return false;  // it stays as it was
-  const std::string temporary = path + ".velkaro-new";
-  DWORD create_error = 0;
-  if (win32::WriteWholeFile(temporary, parts, /*flush=*/true, &create_error)) {
-    if (::MoveFileExA(temporary.c_str(), path.c_str(),
+namespace {
+
+constexpr const char* kTemporarySuffix = ".velkaro-new";
+
+// A second name for the temporary file beside `path`, short enough where the
+// file's own name with the suffix would pass the length limit.
+std::string ShortTemporaryBeside(const std::string& path) {
+  static std::atomic<unsigned> made{0};
+  const size_t slash = path.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return folder + "~" + std::to_string(::GetCurrentProcessId()) + "-" +
+         std::to_string(made++) + kTemporarySuffix;
+}
+
+// Moves `from` over `to`. A refusal for sharing (a virus scanner reading the
+// new file, a viewer opening the old one) is mostly brief: a few more tries.
+bool MoveOver(const std::string& from, const std::string& to) {
+  constexpr int kTries = 4;
+  constexpr DWORD kPauseMs = 15;
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExA(from.c_str(), to.c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return true;
     }
-    // The replacement was refused, typically by a viewer that holds the file
-    // open without delete sharing: rewriting in place beats losing the file.
-    // The new contents fitted beside the old, and fit in place once the
-    // temporary file's room is given back.
-    ::DeleteFileA(temporary.c_str());
-    return win32::RewriteInPlace(path, parts);
+    const DWORD error = ::GetLastError();
+    if (attempt == kTries ||
+        (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED &&
+         error != ERROR_LOCK_VIOLATION)) {
+      return false;
+    }
+    ::Sleep(kPauseMs);
   }
-  if (create_error == 0 || create_error == ERROR_DISK_FULL ||
-      create_error == ERROR_HANDLE_DISK_FULL) {
-    // A full disk: the old file stays whole.
-    if (create_error == 0) ::DeleteFileA(temporary.c_str());
-    return false;
+}
+
+}  // namespace
+
+bool Win32Platform::ReplaceFileParts(const std::string& path,
+                                     std::span<const std::string_view> parts) {
+  // The new contents go to a temporary file beside the old one, which then
+  // takes the old one's place in one step: whatever happens meanwhile, even
+  // the host's end, the name holds either the old file or the new one, both
+  // whole. When that cannot be done (a program holds the old file open
+  // without delete sharing, say), the old file stays as it is, and the next
+  // write tries again.
+  if (IsReadOnlyFile(path)) return false;  // it stays as it was
+  const std::string temporaries[] = {path + kTemporarySuffix, ShortTemporaryBeside(path)};
+  for (const std::string& temporary : temporaries) {
+    DWORD create_error = 0;
+    if (win32::WriteWholeFile(temporary, parts, /*flush=*/true, &create_error)) {
+      if (MoveOver(temporary, path)) return true;
+      ::DeleteFileA(temporary.c_str());
+      return false;
+    }
+    if (create_error == 0) {
+      ::DeleteFileA(temporary.c_str());  // made but not written: a full disk
+      return false;
+    }
+    // Not made: a full disk ends it; a name past the length limit, or
+    // something standing in its place (not ours to delete), tries the next
+    // name.
+    if (create_error == ERROR_DISK_FULL || create_error == ERROR_HANDLE_DISK_FULL) {
+      return false;
+    }
   }
-  // No file can be made beside it (a name near the length limit, a folder
-  // that takes no new files): the file itself is rewritten, as when the
-  // replacement is refused. Whatever stands in the temporary file's place
-  // is not ours to delete.
-  return win32::RewriteInPlace(path, parts);
+  return false;
 }
 
 bool Win32Platform::ReadFile(const std::string& path, std::string* bytes) {

@@ -423,6 +423,16 @@ TEST_F(AbiTest, CabrilloFileWithALongButValidNameIsWritten) {
   const std::string log = ReadBytes(file);
   EXPECT_EQ(log.rfind("START-OF-LOG: 3.0\r\n", 0), 0u) << log;
   EXPECT_NE(log.find("CLAIMED-SCORE: 1\r\n"), std::string::npos) << log;
+  // And replaced by the next one, with nothing left beside it.
+  ASSERT_EQ(Add(add_, own_call.c_str(),
+                {"UA3BBB", At(14, 31), 7012345, "CW", "599", "579", "002", "006", "40m"}),
+            1);
+  result_(&points);
+  EXPECT_NE(ReadBytes(file).find("CLAIMED-SCORE: 2\r\n"), std::string::npos);
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().string().find(".velkaro-new"), std::string::npos)
+        << entry.path();
+  }
 }
 
 }  // namespace

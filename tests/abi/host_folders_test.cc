@@ -130,7 +130,9 @@ class HostFoldersTest : public ::testing::Test {
 
 // The folders belong to another user and may not get new files, but the
 // Cabrillo file, the settings file and the error report exist and are the
-// operator's to write. The plug-in writes all three in place.
+// operator's to write. The error report is written; the Cabrillo log and the
+// settings, which are only ever replaced whole, keep their old contents
+// whole, and the contest goes on.
 TEST_F(HostFoldersTest, WritableFilesInFoldersThatTakeNoNewFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   const std::string old_log = "START-OF-LOG: 3.0\r\nold contest\r\nEND-OF-LOG:\r\n";
@@ -167,14 +169,16 @@ TEST_F(HostFoldersTest, WritableFilesInFoldersThatTakeNoNewFiles) {
   fs::permissions(dir_ / "Plugins", fs::perms::all);
 
   EXPECT_EQ(report, "points -1");
-  // The error report is rewritten in place: the folder does not matter.
+  // The error report is written where it stands: the folder does not matter.
   EXPECT_EQ(ReadBytes(dir_ / "err.txt").rfind("\xC4\xE5\xED\xFC", 0), 0u);
-  // So must be the Cabrillo log and the settings.
-  const std::string log = ReadBytes(dir_ / "N0CALL.cbr");
-  EXPECT_NE(log, old_log);
-  EXPECT_NE(log.find("CLAIMED-SCORE: 1\r\n"), std::string::npos) << log;
-  const std::string ini = ReadBytes(dir_ / "Plugins" / "Velkaro.ini");
-  EXPECT_NE(ini.find("Claimed=1\r\n"), std::string::npos) << ini;
+  EXPECT_EQ(ReadBytes(dir_ / "N0CALL.cbr"), old_log);
+  EXPECT_EQ(ReadBytes(dir_ / "Plugins" / "Velkaro.ini"), old_ini);
+  for (const fs::path& folder : {dir_, dir_ / "Plugins"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().string().find(".velkaro-new"), std::string::npos)
+          << entry.path();
+    }
+  }
 }
 
 // A station list too large to hold in memory at once (a damaged file; here

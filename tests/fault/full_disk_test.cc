@@ -117,11 +117,10 @@ TEST_F(FullDiskTest, LastFilesStayWholeUntilThereIsRoomAgain) {
   EXPECT_NE(ReadBytes("Plugins/Velkaro.ini").find(claimed), std::string::npos);
 }
 
-// A file that cannot be replaced whole is rewritten in place: here no
-// temporary file can be made beside it, its name being near the length
-// limit. On a full disk it keeps its old contents rather than being cut
-// short; with room, it gets the new ones, shorter or longer.
-TEST_F(FullDiskTest, AFileRewrittenInPlaceStaysWholeOnAFullDisk) {
+// A file whose name is near the length limit (its temporary name would pass
+// it) is replaced whole all the same, through a short temporary name; on a
+// full disk it keeps its old contents, even when the new ones are shorter.
+TEST_F(FullDiskTest, AFileNearTheNameLimitIsReplacedWholeOrKept) {
   const std::string name = std::string(240, 'R') + ".cbr";
   const std::string old_log = "START-OF-LOG: 3.0\r\n" + std::string(3000, 'o') + "\r\n";
   WriteBytes(name, old_log);
@@ -129,8 +128,9 @@ TEST_F(FullDiskTest, AFileRewrittenInPlaceStaysWholeOnAFullDisk) {
   disk_->Fill("filler");
   EXPECT_FALSE(platform_.ReplaceFile(name, longer));
   EXPECT_EQ(ReadBytes(name), old_log);
-  EXPECT_TRUE(platform_.ReplaceFile(name, "short\r\n"));
-  EXPECT_EQ(ReadBytes(name), "short\r\n");
+  EXPECT_FALSE(platform_.ReplaceFile(name, "short\r\n"));
+  EXPECT_EQ(ReadBytes(name), old_log);
+  EXPECT_TRUE(NoTemporaryFiles("."));
   fs::remove("filler");
   EXPECT_TRUE(platform_.ReplaceFile(name, longer));
   EXPECT_EQ(ReadBytes(name), longer);

@@ -124,12 +124,15 @@ TEST_F(StrangeFilesTest, DirectoriesWhereFilesBelong) {
   }
 }
 
-// A FIFO where a file is read would block an open until some writer came;
-// the plug-in must treat it as missing and carry on.
-TEST_F(StrangeFilesTest, FifosWhereFilesAreRead) {
+// A FIFO where a file is read would block an open until some writer came,
+// and where the error report is written, until some reader came; the
+// plug-in must treat it as missing (the report's lines are lost) and carry
+// on.
+TEST_F(StrangeFilesTest, FifosWhereFilesAreReadOrWritten) {
   const auto no_list = ContestIn("plain", [] { fs::create_directory("Plugins"); });
   int run = 0;
-  for (const char* path : {"Plugins/velkar.dat", "Plugins/Velkaro.ini", "Zelvo2.exe"}) {
+  for (const char* path :
+       {"Plugins/velkar.dat", "Plugins/Velkaro.ini", "Zelvo2.exe", "err.txt"}) {
     SCOPED_TRACE(path);
     const auto answers = ContestIn("fifo-" + std::to_string(run++), [path] {
       fs::create_directory("Plugins");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "cabrillo/cabrillo_writer.h"
 #include "tests/win32/plugin_host.h"
 
@@ -20,6 +23,18 @@ namespace {
 
 class Win32PortTest : public ::testing::Test {
  protected:
+  // The temporary files left in the current folder.
+  static std::vector<std::string> TemporaryFiles() {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = ::FindFirstFileA("*.velkaro-new", &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+      found.push_back(entry.cFileName);
+    } while (::FindNextFileA(search, &entry));
+    ::FindClose(search);
+    return found;
+  }
   void SetUp() override {
     for (const char* file : {"log.cbr", "log.cbr.velkaro-new", "err.txt"}) {
       ::DeleteFileA(file);
@@ -101,17 +116,22 @@ TEST_F(Win32PortTest, ReplaceFileLeavesNoTemporaryFile) {
   EXPECT_FALSE(port_.ReadFile("missing.cbr", &read));
 }
 
-TEST_F(Win32PortTest, ReplaceFileRewritesInPlaceWhileAViewerHoldsIt) {
+// A viewer that allows reading and writing but not deleting or renaming
+// keeps the file from being replaced: it stays whole with its old contents
+// (a rewrite in place would leave it cut if the host ended meanwhile), and
+// the first write after the viewer let go replaces it.
+TEST_F(Win32PortTest, ReplaceFileKeepsTheOldFileWhileAViewerHoldsIt) {
   ASSERT_TRUE(port_.ReplaceFile("log.cbr", "old contents of the log"));
-  // A viewer that allows reading and writing but not deleting or renaming.
   HANDLE viewer =
       ::CreateFileA("log.cbr", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(port_.ReplaceFile("log.cbr", "new"));
+  EXPECT_EQ(FileBytes("log.cbr"), "old contents of the log");
+  EXPECT_TRUE(TemporaryFiles().empty());
+  ::CloseHandle(viewer);
   EXPECT_TRUE(port_.ReplaceFile("log.cbr", "new"));
   EXPECT_EQ(FileBytes("log.cbr"), "new");
-  EXPECT_FALSE(FileExists("log.cbr.velkaro-new"));
-  ::CloseHandle(viewer);
 }
 
 TEST_F(Win32PortTest, ReplaceFileFailsWhenTheFileIsLockedAndLeavesIt) {
@@ -125,11 +145,10 @@ TEST_F(Win32PortTest, ReplaceFileFailsWhenTheFileIsLockedAndLeavesIt) {
   EXPECT_EQ(FileBytes("log.cbr"), "kept");
 }
 
-// When no file can be made beside the old one for a reason other than a
-// full disk (here a folder in the temporary file's place; a name near the
-// length limit does the same), the file is rewritten in place, and what
-// stands in the temporary file's place is left alone.
-TEST_F(Win32PortTest, ReplaceFileRewritesInPlaceWhenNoFileCanBeMadeBesideIt) {
+// When the usual temporary name is taken (here by a folder; a name near the
+// length limit does the same), a short one serves, and what stands in the
+// usual one's place is left alone.
+TEST_F(Win32PortTest, ReplaceFileUsesAShortTemporaryNameWhenTheUsualOneIsTaken) {
   ASSERT_TRUE(port_.ReplaceFile("log.cbr", "the whole old log"));
   ASSERT_TRUE(::CreateDirectoryA("log.cbr.velkaro-new", nullptr));
   EXPECT_TRUE(port_.ReplaceFile("log.cbr", "new"));
@@ -138,6 +157,7 @@ TEST_F(Win32PortTest, ReplaceFileRewritesInPlaceWhenNoFileCanBeMadeBesideIt) {
   EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
   EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
   ::RemoveDirectoryA("log.cbr.velkaro-new");
+  EXPECT_TRUE(TemporaryFiles().empty());
 }
 
 TEST_F(Win32PortTest, FileVersionOfProgramsFoundByName) {
