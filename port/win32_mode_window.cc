@@ -44,6 +44,8 @@ struct ModeWindow {
   ModeWindowEvents* events;
   Win32Platform* platform;
   HBRUSH brush = nullptr;
+  // The pointer's shape over the window (it has no sizing border).
+  HCURSOR arrow = nullptr;
   bool shown = false;  // the first show has completed and kSettled is posted
 };
 
@@ -77,6 +79,11 @@ void StartUp(HWND dialog, ModeWindow* window) {
   ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   window->brush = ::CreateSolidBrush(kBackground);
+  // Loaded once here: the default handling of WM_SETCURSOR loads the shape
+  // from the window system's resources whenever the pointer moves over the
+  // caption, and a resource lookup takes the loader lock, which an unload
+  // holds while it waits for this thread.
+  window->arrow = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   HICON icon = ::LoadIconA(static_cast<HINSTANCE>(win32::ResourceModule()),
                            MAKEINTRESOURCEA(IDI_BAUD));
   ::SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -140,7 +147,10 @@ INT_PTR CALLBACK ModeWindowProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         if (window != nullptr && ::GetWindowRect(dialog, &frame)) {
           window->events->PointerOver(frame.left, frame.top);
         }
-        return FALSE;  // the default handling sets the pointer shape
+        if (window == nullptr || window->arrow == nullptr) return FALSE;
+        ::SetCursor(window->arrow);
+        ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
       }
       case WM_COMMAND: {
         const int id = LOWORD(wparam);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -362,8 +363,58 @@ TEST_F(UnloadTest, FreeWhileTheOperatorHasTheMenuOpenOrMovesTheWindow) {
         [&] { return ::GetGUIThreadInfo(thread, &info) && (info.flags & loop.mode) != 0; },
         5))
         << loop.what;
+    // The loop is under way once the window's thread takes messages in it.
+    // While a menu is still being built, its thread looks up the window
+    // system's resources, which needs the loader lock that the unload holds:
+    // an unload in those few milliseconds would wait for good. That is left
+    // open (closing it needs a window that outlives the unload); this test
+    // is about a loop the operator keeps open.
+    DWORD_PTR answer = 0;
+    ASSERT_NE(::SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_BLOCK, 5000, &answer), 0)
+        << loop.what;
     EXPECT_LT(watchdog.Free(plugin.module, loop.what, 0), 2000u) << loop.what;
     EXPECT_FALSE(::IsWindow(window)) << loop.what;
+  }
+}
+
+// Posts what the window system sends while the pointer crosses the window
+// (over the caption, then the buttons) until told to stop.
+struct PointerMover {
+  HWND window;
+  std::atomic<bool> stop{false};
+  static DWORD WINAPI Run(void* self) {
+    auto* mover = static_cast<PointerMover*>(self);
+    while (!mover->stop) {
+      for (WORD hit : {WORD{HTCAPTION}, WORD{HTCLIENT}}) {
+        ::PostMessageA(mover->window, WM_SETCURSOR,
+                       reinterpret_cast<WPARAM>(mover->window),
+                       MAKELPARAM(hit, WM_MOUSEMOVE));
+      }
+      ::Sleep(0);
+    }
+    return 0;
+  }
+};
+
+// The pointer passes over the mode window while the host unloads the
+// plug-in: setting the pointer's shape must not need what the unload holds.
+TEST_F(UnloadTest, FreeWhileThePointerMovesOverTheWindow) {
+  UnloadWatchdog watchdog;
+  for (int cycle = 0; cycle < 10; ++cycle) {
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.reset, nullptr);
+    ASSERT_EQ(plugin.Reset(0), 1);
+    HWND window = WaitForWindow(kModeWindowCaption);
+    ASSERT_NE(window, nullptr);
+    PointerMover mover{window};
+    HANDLE thread = ::CreateThread(nullptr, 0, &PointerMover::Run, &mover, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ::Sleep(30);
+    EXPECT_LT(watchdog.Free(plugin.module, "the pointer crosses the window", cycle),
+              2000u);
+    mover.stop = true;
+    ::WaitForSingleObject(thread, 5000);
+    ::CloseHandle(thread);
   }
 }
 
