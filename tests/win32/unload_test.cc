@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -377,20 +378,20 @@ TEST_F(UnloadTest, FreeWhileTheOperatorHasTheMenuOpenOrMovesTheWindow) {
   }
 }
 
-// Posts what the window system sends while the pointer crosses the window
-// (over the caption, then the buttons) until told to stop.
+// Moves the pointer to and fro across the window (its caption, then its
+// buttons) until told to stop.
 struct PointerMover {
   HWND window;
   std::atomic<bool> stop{false};
   static DWORD WINAPI Run(void* self) {
     auto* mover = static_cast<PointerMover*>(self);
-    while (!mover->stop) {
-      for (WORD hit : {WORD{HTCAPTION}, WORD{HTCLIENT}}) {
-        ::PostMessageA(mover->window, WM_SETCURSOR,
-                       reinterpret_cast<WPARAM>(mover->window),
-                       MAKELPARAM(hit, WM_MOUSEMOVE));
-      }
-      ::Sleep(0);
+    RECT frame{};
+    ::GetWindowRect(mover->window, &frame);
+    for (int step = 0; !mover->stop; ++step) {
+      const int x = frame.left + 2 + step % std::max<int>(1, frame.right - frame.left - 4);
+      const int y = step / 50 % 2 == 0 ? frame.top + 8 : (frame.top + frame.bottom) / 2;
+      ::SetCursorPos(x, y);
+      ::Sleep(1);
     }
     return 0;
   }
@@ -400,7 +401,7 @@ struct PointerMover {
 // plug-in: setting the pointer's shape must not need what the unload holds.
 TEST_F(UnloadTest, FreeWhileThePointerMovesOverTheWindow) {
   UnloadWatchdog watchdog;
-  for (int cycle = 0; cycle < 10; ++cycle) {
+  for (int cycle = 0; cycle < 20; ++cycle) {
     LoadedPlugin plugin;
     ASSERT_NE(plugin.reset, nullptr);
     ASSERT_EQ(plugin.Reset(0), 1);
