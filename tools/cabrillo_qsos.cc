@@ -7,6 +7,8 @@
 
 #include "base/cp1251.h"
 #include "base/text_rules.h"
+#include "robot/log_check.h"
+#include "rules/contest_rules.h"
 
 namespace velkaro::replay {
 namespace {
@@ -95,10 +97,21 @@ bool IsCabrilloLog(std::string_view bytes) {
 }
 
 std::string HostModeOfCabrilloCode(std::string_view code) {
-  const std::string upper = AsciiUpperCase(code);
-  if (upper == "PH") return "SSB";
-  if (upper == "RY") return "RTTY";
-  return upper;  // "CW" stays "CW"
+  // The codes the contest robot takes, in any case, and nothing else: "SSB"
+  // and "RTTY" are host mode names the plug-in would accept, yet no code.
+  switch (robot::ModeOfCode(AsciiUpperCase(code))) {
+    case rules::ContestMode::kCw:
+      return std::string(rules::kModeCw);
+    case rules::ContestMode::kSsb:
+      return std::string(rules::kModeSsb);
+    case rules::ContestMode::kRtty:
+      return std::string(rules::kModeRtty);
+    case rules::ContestMode::kNone:
+      break;
+  }
+  // As written when the plug-in refuses that text as a mode, else no mode.
+  return rules::ModeOf(code) == rules::ContestMode::kNone ? std::string(code)
+                                                          : std::string();
 }
 
 CabrilloQsos HostQsosFromCabrillo(const robot::CabrilloLog& log) {

@@ -24,8 +24,9 @@ namespace velkaro::replay {
 bool IsCabrilloLog(std::string_view bytes);
 
 // The host's mode name for a Cabrillo mode code: "CW" gives "CW", "PH" gives
-// "SSB", "RY" gives "RTTY", in any case; any other code comes back
-// upper-cased, as the plug-in will see it (and refuse it).
+// "SSB", "RY" gives "RTTY", in any case, as the contest robot reads them. Any
+// other code ("SSB" and "RTTY" too) comes back as a mode the plug-in refuses:
+// as written when the plug-in refuses that text, else empty.
 std::string HostModeOfCabrilloCode(std::string_view code);
 
 struct CabrilloQsos {

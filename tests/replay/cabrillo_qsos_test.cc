@@ -8,6 +8,10 @@
 #include <cmath>
 #include <string>
 
+#include "base/text_rules.h"
+#include "robot/log_check.h"
+#include "rules/contest_rules.h"
+
 namespace velkaro::replay {
 namespace {
 
@@ -35,10 +39,26 @@ TEST(CabrilloQsosTest, KindToldByContent) {
 
 TEST(CabrilloQsosTest, ModeCodesBackToTheHostsNames) {
   const std::pair<std::string, std::string> cases[] = {
-      {"CW", "CW"}, {"PH", "SSB"}, {"RY", "RTTY"}, {"ph", "SSB"},
-      {"ry", "RTTY"}, {"cw", "CW"}, {"FM", "FM"}, {"dg", "DG"}};
+      {"CW", "CW"},
+      {"PH", "SSB"},
+      {"RY", "RTTY"},
+      {"ph", "SSB"},
+      {"ry", "RTTY"},
+      {"cw", "CW"},
+      {"FM", "FM"},
+      {"dg", "dg"},
+      // Host mode names are no Cabrillo codes: the robot rejects them, and
+      // the plug-in must refuse them too.
+      {"SSB", ""},
+      {"ssb", "ssb"},
+      {"RTTY", ""},
+      {"Rtty", "Rtty"}};
   for (const auto& [code, mode] : cases) {
     EXPECT_EQ(HostModeOfCabrilloCode(code), mode) << code;
+    // The replay and the robot agree on every code.
+    EXPECT_EQ(rules::ModeOf(HostModeOfCabrilloCode(code)),
+              robot::ModeOfCode(AsciiUpperCase(code)))
+        << code;
   }
 }
 
