@@ -343,8 +343,10 @@ void ReadCabrilloView(std::string_view bytes, CabrilloLogView* view) {
         has_end ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data())
                 : bytes.size();
     std::string_view text = bytes.substr(begin, end - begin);
+    // Every CR before the line feed: CR CR LF is what a transfer in ASCII
+    // mode makes of CR LF, and a CR left would end the last field.
     if (!text.empty() && text.back() == '\r') {
-      text.remove_suffix(1);
+      while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
       if (has_end) log.has_cr_lf = true;
     }
     if (convert && !IsAscii(text)) {

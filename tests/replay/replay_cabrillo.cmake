@@ -44,6 +44,26 @@ list(LENGTH qso_lines qsos)
 expect_in(STDOUT "Replay of contest.adi: ${qsos} records, ${qsos} QSOs replayed, 0 skipped"
           "QSOs accepted:        ${qsos}\n" "QSOs rejected:        0\n")
 
+# CR CR LF line ends (CR LF sent again through a transfer in ASCII mode):
+# the same result as with LF, the "PW" and the number received included.
+foreach(ending lf cr_cr_lf)
+  string(CONCAT text "START-OF-LOG: 3.0\nCALLSIGN: UA3VLK\n"
+           "QSO: 7014 CW 2025-05-25 0644 UA3VLK 599 036 UA1VKR 599 PW\n"
+           "QSO: 7024 CW 2025-05-25 0650 UA3VLK 599 037 RV8XHE 599 025\n"
+           "END-OF-LOG:\n")
+  if(ending STREQUAL "cr_cr_lf")
+    string(REPLACE "\n" "\r\r\n" text "${text}")
+  endif()
+  file(WRITE ${WORK}/${ending}.cbr "${text}")
+  fresh_dir(${dir})
+  file(COPY ${EXAMPLES}/Plugins DESTINATION ${dir})
+  run_replay(--dir ${dir} --plugin ${PLUGIN} --result-file ${WORK}/${ending}.txt
+             ${WORK}/${ending}.cbr)
+  expect_status(0)
+  expect_in(STDOUT "2 QSOs replayed" "exchanges refused by IsValidExchg0: 0\n")
+endforeach()
+expect_same_file(${WORK}/cr_cr_lf.txt ${WORK}/lf.txt)
+
 # A QSO line the replay cannot read is reported with its line number.
 file(WRITE ${WORK}/broken.cbr
      "START-OF-LOG: 3.0\nCALLSIGN: UA3VLK\n"

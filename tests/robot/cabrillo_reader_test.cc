@@ -137,6 +137,31 @@ TEST(CabrilloReaderTest, LinesAndKinds) {
   EXPECT_EQ(FieldOf(log.qsos[0], kQsoFieldCount), "");
 }
 
+TEST(CabrilloReaderTest, EveryCrBeforeTheLineEndIsDropped) {
+  // CR LF, CR CR LF (CR LF sent once more through a transfer in ASCII mode),
+  // more CRs still, and CRs at the end of the file without a line feed.
+  for (const std::string end : {"\r\n", "\r\r\n", "\r\r\r\n", "\r\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    const CabrilloLog log =
+        ReadCabrillo("START-OF-LOG: 3.0" + end + "CALLSIGN: R1ABC" + end +
+                     "QSO: 7012 CW 2025-05-25 0601 R1ABC 599 001 UA3VLK 599 PW" + end +
+                     "END-OF-LOG:" + end);
+    ASSERT_EQ(log.lines.size(), end.back() == '\n' ? 4u : 1u);
+    if (end.back() != '\n') {
+      // Without a line feed it is one line, whose CRs at the end are dropped.
+      EXPECT_EQ(log.lines[0].text.back(), ':');
+      continue;
+    }
+    EXPECT_TRUE(log.has_cr_lf);
+    EXPECT_EQ(log.lines[0].value, "3.0");
+    EXPECT_EQ(FindTag(log, "CALLSIGN")->value, "R1ABC");
+    EXPECT_EQ(log.lines[3].tag, "END-OF-LOG");
+    ASSERT_EQ(log.qsos.size(), 1u);
+    EXPECT_EQ(log.qsos[0].field_count, 10);
+    EXPECT_EQ(log.qsos[0].nr_rcvd, "PW");
+  }
+}
+
 TEST(CabrilloReaderTest, EncodingIsToldByValidUtf8) {
   // "Ж" in UTF-8 stays; the byte 0xC6 alone ("Ж" in Windows-1251) is converted.
   EXPECT_EQ(ReadCabrillo("NAME: \xD0\x96\n").lines[0].value, "\xD0\x96");

@@ -86,6 +86,17 @@ run_robot(check ua3zzz_broken.cbr)
 expect_status(1)
 expect_output(broken.txt)
 
+# CR CR LF line ends (CR LF sent again through a transfer in ASCII mode):
+# as clean as the same log with LF.
+file(READ ${LOGS}/ut1abc_utf8_lf.cbr text)
+string(REPLACE "\n" "\r\r\n" text "${text}")
+file(WRITE ${WORK}/ut1abc_cr_cr_lf.cbr "${text}")
+run_robot(check ut1abc_cr_cr_lf.cbr)
+expect_status(0)
+if(NOT RUN_OUT STREQUAL "ut1abc_cr_cr_lf.cbr: 4 QSOs, 0 errors, 0 warnings\n")
+  fail("a log with CR CR LF line ends should be clean")
+endif()
+
 run_robot(check --stations ${stations_name} "--period" "2025-05-25 0000/2025-05-25 0800"
           ut1abc_utf8_lf.cbr)
 expect_status(0)
