@@ -30,7 +30,7 @@ const char* EncodingText(TextEncoding encoding) {
 }  // namespace
 
 std::string FormatFinding(const std::string& file, const Finding& finding) {
-  return file + ":" + std::to_string(finding.line) + ": " +
+  return PrintableText(file) + ":" + std::to_string(finding.line) + ": " +
          SeverityText(finding.severity) + ": " + finding.text;
 }
 
@@ -40,7 +40,7 @@ std::string FormatSummary(const std::string& file, const CabrilloLog& log,
 }
 
 std::string FormatSummary(const std::string& file, size_t qso_count, const LogCheck& check) {
-  return file + ": " + Counted(qso_count, "QSO", "QSOs") + ", " +
+  return PrintableText(file) + ": " + Counted(qso_count, "QSO", "QSOs") + ", " +
          Counted(static_cast<size_t>(check.errors), "error", "errors") + ", " +
          Counted(static_cast<size_t>(check.warnings), "warning", "warnings");
 }
@@ -207,7 +207,7 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
     std::string bytes;
     std::string why;
     if (!ReadFileBytes(options.stations, &bytes, &why)) {
-      err << "velkaro-robot: " << options.stations << ": " << why << "\n";
+      err << "velkaro-robot: " << PrintableText(options.stations) << ": " << why << "\n";
       return kExitTrouble;
     }
     check_options.stations = StationsFromFile(bytes);
@@ -218,7 +218,7 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
   CheckFiles(options.files, check_options, options.threads, [&](FileCheck& result) {
     const std::string& file = result.file;
     if (!result.readable) {
-      err << "velkaro-robot: " << file << ": " << result.why << "\n";
+      err << "velkaro-robot: " << PrintableText(file) << ": " << result.why << "\n";
       if (options.json) files.push_back({{"file", file}, {"unreadable", result.why}});
       status = kExitTrouble;
       return;

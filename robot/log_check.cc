@@ -106,10 +106,35 @@ bool SameText(std::string_view a, std::string_view b) {
 
 std::string Quoted(std::string_view text) {
   std::string out = "\"";
-  out += text;
+  out += PrintableText(text);
   out += '"';
   return out;
 }
+
+}  // namespace
+
+std::string PrintableText(std::string_view text) {
+  auto is_control = [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+  };
+  if (std::none_of(text.begin(), text.end(), is_control)) return std::string(text);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (!is_control(c)) {
+      out += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+  }
+  return out;
+}
+
+namespace {
 
 int DaysInMonth(int64_t year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -621,13 +646,13 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
       if (options.stations) {
         if (qso.nr_rcvd == rules::kSpecialExchange &&
             !options.stations->count(AsciiUpperCase(qso.call))) {
-          found.Warning(qso.line, "\"PW\" received from " + std::string(qso.call) +
+          found.Warning(qso.line, "\"PW\" received from " + PrintableText(qso.call) +
                                       ", which is not on the special-station list");
         }
         if (qso.nr_sent == rules::kSpecialExchange) {
           const std::string sender = own_call ? *own_call : AsciiUpperCase(qso.own_call);
           if (!options.stations->count(sender)) {
-            found.Warning(qso.line, "\"PW\" sent, but " + sender +
+            found.Warning(qso.line, "\"PW\" sent, but " + PrintableText(sender) +
                                         " is not on the special-station list");
           }
         }

@@ -46,6 +46,11 @@ std::optional<Period> ParsePeriod(std::string_view text);
 // writes it, and the contest mode of a code (upper case), kNone for others.
 rules::ContestMode ModeOfCode(std::string_view code);
 
+// `text` with every C0 control byte and DEL written as \xNN (hex digits in
+// upper case), so that a text from a log (an escape sequence, a CR, a NUL)
+// prints as what it is instead of acting on the terminal.
+std::string PrintableText(std::string_view text);
+
 // Letters, digits and '/', at least one letter and one digit, 3 to 13
 // characters.
 bool IsCallSign(std::string_view call);

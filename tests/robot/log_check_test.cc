@@ -263,6 +263,33 @@ TEST(LogCheckTest, EachFaultGivesItsFindings) {
   }
 }
 
+TEST(LogCheckTest, ControlBytesInQuotedTextsAreWrittenAsHex) {
+  // A C0 control byte or DEL from a log reaches a message as \xNN, never as
+  // itself; blanks, backslashes and UTF-8 stay.
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("C\0W", 3), "C\\x00W"},
+      {"C\x1B[2JW", "C\\x1B[2JW"},
+      {"C\rW", "C\\x0DW"},
+      {"C\x07\x1FW", "C\\x07\\x1FW"},
+      {"C\x7FW", "C\\x7FW"},
+      {"C\\x1BW", "C\\x1BW"},  // a backslash stays as it is
+  };
+  for (const auto& [mode, shown] : cases) {
+    std::vector<std::string> lines = CleanLog();
+    lines[7] = "QSO:  7012 " + mode + " 2025-05-25 0601 R1ABC 599 001 UA3VLK 599 010";
+    const LogCheck check = CheckLog(ReadCabrillo(Join(lines, "\n")), {});
+    bool found = false;
+    for (const Finding& f : check.findings) {
+      if (f.line == 8) {
+        found = true;
+        EXPECT_EQ(f.text, "mode \"" + shown + "\" is not CW, PH or RY") << shown;
+      }
+    }
+    EXPECT_TRUE(found) << shown;
+  }
+  EXPECT_EQ(PrintableText("\t ~\x7F\xD0\x96"), "\\x09 ~\\x7F\xD0\x96");
+}
+
 TEST(LogCheckTest, QsoVerdictsMarkInvalidOutsideAndDupeLines) {
   std::vector<std::string> lines = CleanLog();
   SetLine(lines, 9, "QSO: 7012 CW 2025-05-25 0603 R1ABC  599 002  R9VEL  599 59");

@@ -102,6 +102,37 @@ run_robot(check --stations ${stations_name} "--period" "2025-05-25 0000/2025-05-
 expect_status(0)
 expect_output(period_and_stations.txt)
 
+# Control bytes from a log or a file name are printed as \xNN, never as
+# themselves; the JSON stays valid. Windows takes no control byte in a name.
+# (No bracket or semicolon in these texts: CMake's lists would split them.)
+string(ASCII 27 esc)
+string(ASCII 7 bel)
+file(READ ${LOGS}/ut1abc_utf8_lf.cbr text)
+string(REPLACE "7015 cw " "7015 c${esc}(0${bel}w " text "${text}")
+if(EMULATOR)
+  set(name "control.cbr")
+  set(shown "control.cbr")
+else()
+  set(name "control${esc}(0${bel}.cbr")
+  set(shown "control\\x1B(0\\x07.cbr")
+endif()
+file(WRITE "${WORK}/${name}" "${text}")
+run_robot(check "${name}")
+expect_status(1)
+expect_in(OUT "${shown}:21: error: mode \"c\\x1B(0\\x07w\" is not CW, PH or RY\n"
+          "${shown}: 4 QSOs, 1 error, 1 warning\n")
+if(RUN_OUT MATCHES "[${esc}${bel}]")
+  fail("a control byte reached the output")
+endif()
+run_robot(check --json "${name}")
+expect_status(1)
+string(JSON got GET "${RUN_OUT}" files 0 file)
+string(JSON text GET "${RUN_OUT}" files 0 findings 1 text)
+if(NOT got STREQUAL name OR NOT text STREQUAL "mode \"c\\x1B(0\\x07w\" is not CW, PH or RY")
+  fail("unexpected JSON values: ${got} / ${text}")
+endif()
+file(REMOVE "${WORK}/${name}")
+
 # Several files checked at once are still reported in command-line order.
 run_robot(check --threads 3 UA3VLK.cbr ut1abc_utf8_lf.cbr ra9xyz_cabrillo2.cbr
           ua3zzz_broken.cbr UA3VLK.cbr)
