@@ -14,17 +14,16 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/cp1251.h"
 #include "cabrillo/cabrillo_writer.h"
 #include "robot/cabrillo_reader.h"
 #include "robot/check_command.h"
 #include "robot/log_check.h"
 #include "tools/adif_reader.h"
 #include "tools/cabrillo_qsos.h"
-#include "base/cp1251.h"
 #include "tools/error_report_summary.h"
 #include "tools/host_qso.h"
 #include "tools/plugin_api.h"
@@ -141,18 +140,6 @@ std::optional<double> ParseContestDate(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const std::string digits = text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
   return ParseAdifDate(digits);
-}
-
-bool ReadWholeFile(const fs::path& path, std::string* bytes) {
-  std::error_code error;
-  if (fs::is_directory(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return false;
-  *bytes = buffer.str();
-  return true;
 }
 
 // The plug-in's text for the terminal: UTF-8, line feeds only.
@@ -406,8 +393,10 @@ int Run(int argc, char** argv) {
     }
   }
   library.reset();  // unloads the plug-in, as the host does when it closes
-  std::string report_bytes;
-  const bool report_read = ReadWholeFile("err.txt", &report_bytes);
+  // The robot's reading: a regular file of at most a log's size, so that an
+  // err.txt that is a device or a link to one is not read for ever.
+  std::string report_bytes, report_why;
+  const bool report_read = robot::ReadFileBytes("err.txt", &report_bytes, &report_why);
   PrintSummary(log_name, records, skipped, outcome, SummariseErrorReport(report_bytes),
                report_read, folder, options.cabrillo,
                options.cabrillo ? CabrilloFileWritten(setup.own_call, started) : std::nullopt);

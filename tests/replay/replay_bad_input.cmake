@@ -64,6 +64,21 @@ if(NOT EMULATOR)
   expect_status(nonzero)
   expect_in(STDERR "cannot read the log" "larger than 16 MiB")
   file(REMOVE ${WORK}/fifo.adi ${WORK}/huge.adi)
+
+  # An err.txt that is a link to a device that never ends: the plug-in's
+  # writes go nowhere, and the replay does not read it (under a limit of
+  # memory, which reading it would exhaust).
+  file(CREATE_LINK /dev/zero ${WORK}/err.txt SYMBOLIC)
+  execute_process(
+    COMMAND sh -c "ulimit -v 1048576 && exec \"$0\" \"$@\"" ${REPLAY} --dir ${WORK}
+            --plugin ${PLUGIN} ${log}
+    TIMEOUT 90
+    RESULT_VARIABLE RUN_STATUS
+    OUTPUT_VARIABLE RUN_OUT
+    ERROR_VARIABLE RUN_ERR)
+  expect_status(0)
+  expect_in(STDOUT "(err.txt could not be read)")
+  file(REMOVE ${WORK}/err.txt)
 endif()
 
 # A result file that cannot be written: the replay runs and says so, and
