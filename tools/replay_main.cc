@@ -142,6 +142,17 @@ std::optional<double> ParseContestDate(const std::string& text) {
   return ParseAdifDate(digits);
 }
 
+// A path from UTF-8, and back: the command line and the terminal are UTF-8
+// on every system.
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // The plug-in's text for the terminal: UTF-8, line feeds only.
 std::string ForTerminal(const std::string& cp1251) {
   std::string text = Cp1251ToUtf8(cp1251);
@@ -183,30 +194,44 @@ bool LoadApi(const PluginLibrary& library, PluginApi* api) {
   return complete;
 }
 
+// The Cabrillo file the plug-in wrote: its path, and its name for the
+// terminal (UTF-8).
+struct CabrilloFile {
+  fs::path file;
+  std::string shown;
+};
+
 // The Cabrillo file the plug-in wrote for `own_call` (Windows-1251) in the
 // current folder during this run: named by the call as the plug-in names it,
 // and changed since `started` (a file left from before, perhaps read-only,
 // is not this run's).
-std::optional<fs::path> CabrilloFileWritten(const std::string& own_call,
-                                            fs::file_time_type started) {
-  const std::string name = Cp1251ToUtf8(MakeFileStem(own_call)) + ".cbr";
-  const fs::path file(std::u8string(name.begin(), name.end()));
+std::optional<CabrilloFile> CabrilloFileWritten(const std::string& own_call,
+                                                fs::file_time_type started) {
+  const std::string stem = MakeFileStem(own_call);
+  const std::string shown = Cp1251ToUtf8(stem) + ".cbr";
+#if defined(_WIN32)
+  // The plug-in's ANSI calls take the name in the code page, Windows-1251
+  // on the systems it serves.
+  const fs::path file = PathOf(shown);
+#else
+  // The plug-in's port opens the Windows-1251 bytes of the name as they are.
+  const fs::path file(stem + ".cbr");
+#endif
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return std::nullopt;
   const fs::file_time_type written = fs::last_write_time(file, error);
   if (error || written < started) return std::nullopt;
-  return file;
+  return CabrilloFile{file, shown};
 }
 
 // The contest robot's check of the Cabrillo file the plug-in wrote, in one
 // line: the counts and the first error (the first warning when there is no
 // error), as velkaro-robot check prints them.
-std::string RobotVerdict(const fs::path& cbr) {
-  const std::u8string name8 = cbr.u8string();
-  const std::string name(name8.begin(), name8.end());
+std::string RobotVerdict(const CabrilloFile& cbr) {
+  const std::string& name = cbr.shown;
   robot::CabrilloLog log;
   std::string why;
-  if (!robot::ReadCabrilloFile(name, &log, &why)) return name + ": " + why;
+  if (!robot::ReadCabrilloFile(Utf8Of(cbr.file), &log, &why)) return name + ": " + why;
   const robot::LogCheck check = robot::CheckLog(log, {});
   std::string verdict = robot::FormatSummary(name, log, check);
   const robot::Finding* first = nullptr;
@@ -223,7 +248,7 @@ std::string RobotVerdict(const fs::path& cbr) {
 void PrintSummary(const std::string& log_name, int records, int skipped,
                   const ReplayOutcome& outcome, const ErrorReportSummary& report,
                   bool report_read, const fs::path& folder, bool cabrillo,
-                  const std::optional<fs::path>& cabrillo_file) {
+                  const std::optional<CabrilloFile>& cabrillo_file) {
   std::cout << "\nReplay of " << log_name << ": " << records << " records, "
             << records - skipped << " QSOs replayed, " << skipped
             << " skipped as malformed\n";
@@ -255,7 +280,8 @@ void PrintSummary(const std::string& log_name, int records, int skipped,
   std::cout << "Error report:  " << (folder / "err.txt").string() << '\n';
   if (cabrillo) {
     std::cout << "Cabrillo file: "
-              << (cabrillo_file ? (folder / *cabrillo_file).string() : "(none written)")
+              << (cabrillo_file ? Utf8Of(folder / PathOf(cabrillo_file->shown))
+                                : "(none written)")
               << '\n';
     if (cabrillo_file)
       std::cout << "Robot check:   " << RobotVerdict(*cabrillo_file) << '\n';

@@ -64,6 +64,17 @@ foreach(ending lf cr_cr_lf)
 endforeach()
 expect_same_file(${WORK}/cr_cr_lf.txt ${WORK}/lf.txt)
 
+# A call with a Cyrillic letter: the plug-in names the file by the call's
+# Windows-1251 bytes, and the replay finds it, prints its name in UTF-8 and
+# checks it.
+fresh_dir(${dir})
+file(COPY ${EXAMPLES}/Plugins DESTINATION ${dir})
+run_replay(--dir ${dir} --cabrillo --call "UA3VЖK" --plugin ${PLUGIN}
+           ${EXAMPLES}/velkaro-day.adi)
+expect_status(0)
+expect_in(STDOUT "Cabrillo file: ${dir}/UA3VЖK.cbr\n"
+          "Robot check:   UA3VЖK.cbr: ${qsos} QSOs, 1 error")
+
 # A QSO line the replay cannot read is reported with its line number.
 file(WRITE ${WORK}/broken.cbr
      "START-OF-LOG: 3.0\nCALLSIGN: UA3VLK\n"
