@@ -404,8 +404,15 @@ CabrilloLog ReadCabrillo(std::string_view bytes) {
 }
 
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error) {
-  const std::filesystem::path file(
-      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  std::filesystem::path file;
+  try {
+    file = std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  } catch (const std::system_error&) {
+    // Windows names files in UTF-16: a name that is not UTF-8 names none.
+    *error = "cannot be opened";
+    return false;
+  }
   std::error_code code;
   const std::filesystem::file_status status = std::filesystem::status(file, code);
   if (std::filesystem::is_directory(status)) {

@@ -72,6 +72,10 @@ FileCheck CheckOneFile(const std::string& file, const CheckOptions& options,
   } catch (const std::bad_alloc&) {
     result.readable = false;
     result.why = "too large to check (out of memory)";
+  } catch (const std::exception& failure) {
+    // Whatever else goes wrong with one file, the others are still checked.
+    result.readable = false;
+    result.why = std::string("cannot be checked: ") + failure.what();
   }
   return result;
 }

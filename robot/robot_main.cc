@@ -19,9 +19,11 @@
 #include "base/texts.h"
 #include "robot/check_command.h"
 #include "robot/judge_command.h"
+#include "robot/utf8_command_line.h"
 
 int main(int argc, char** argv) {
   using namespace velkaro::robot;
+  Utf8CommandLine command_line(argc, argv);
 #if defined(_WIN32)
   // LF line ends and UTF-8 bytes as they are: the same output on every system.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -37,7 +39,7 @@ int main(int argc, char** argv) {
   const auto run_check = AddCheckCommand(app);
   const auto run_judge = AddJudgeCommand(app);
   try {
-    app.parse(argc, argv);
+    app.parse(command_line.argc(), command_line.argv());
   } catch (const CLI::CallForHelp& help) {
     return app.exit(help);  // prints the help and gives 0
   } catch (const CLI::CallForAllHelp& help) {

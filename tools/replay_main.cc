@@ -22,6 +22,7 @@
 #include "robot/cabrillo_reader.h"
 #include "robot/check_command.h"
 #include "robot/log_check.h"
+#include "robot/utf8_command_line.h"
 #include "tools/adif_reader.h"
 #include "tools/cabrillo_qsos.h"
 #include "tools/error_report_summary.h"
@@ -277,7 +278,7 @@ void PrintSummary(const std::string& log_name, int records, int skipped,
   for (const std::string& fault : outcome.faults) {
     std::cout << "  plug-in fault: " << ForTerminal(fault) << '\n';
   }
-  std::cout << "Error report:  " << (folder / "err.txt").string() << '\n';
+  std::cout << "Error report:  " << Utf8Of(folder / "err.txt") << '\n';
   if (cabrillo) {
     std::cout << "Cabrillo file: "
               << (cabrillo_file ? Utf8Of(folder / PathOf(cabrillo_file->shown))
@@ -304,20 +305,20 @@ int Run(int argc, char** argv) {
   }
 
   // Every path is taken before the folder changes.
-  const fs::path log_path = fs::absolute(options.log_path);
-  const fs::path plugin_path =
-      fs::absolute(options.plugin.empty() ? DefaultPluginPath() : options.plugin);
-  const fs::path result_path =
-      options.result_file.empty() ? fs::path() : fs::absolute(options.result_file);
+  const fs::path log_path = fs::absolute(PathOf(options.log_path));
+  const fs::path plugin_path = fs::absolute(
+      options.plugin.empty() ? fs::path(DefaultPluginPath()) : PathOf(options.plugin));
+  const fs::path result_path = options.result_file.empty()
+                                   ? fs::path()
+                                   : fs::absolute(PathOf(options.result_file));
 
   std::string bytes, why;
-  const std::u8string log_utf8 = log_path.u8string();
   // The robot's reading: regular files only, none larger than any log.
-  if (!robot::ReadFileBytes(std::string(log_utf8.begin(), log_utf8.end()), &bytes, &why)) {
-    Fail("cannot read the log " + log_path.string() + " (" + why + ")");
+  if (!robot::ReadFileBytes(Utf8Of(log_path), &bytes, &why)) {
+    Fail("cannot read the log " + Utf8Of(log_path) + " (" + why + ")");
     return kExitFailure;
   }
-  const std::string log_name = log_path.filename().string();
+  const std::string log_name = Utf8Of(log_path.filename());
   // The kind of log is told by its content, whatever the file's name.
   const bool cabrillo_log = IsCabrilloLog(bytes);
   // ADIF: the highest record number met; Cabrillo: the QSO lines. Skipped
@@ -357,8 +358,8 @@ int Run(int argc, char** argv) {
   for (const auto& [at, text] : reports) std::cerr << log_name << ": " << text << '\n';
   const int skipped = records - static_cast<int>(qsos.size());
   if (records == 0) {
-    Fail(std::string("warning: no ") + (cabrillo_log ? "QSO lines" : "ADIF records") + " in " +
-         log_path.string());
+    Fail(std::string("warning: no ") + (cabrillo_log ? "QSO lines" : "ADIF records") +
+         " in " + Utf8Of(log_path));
   }
 
   ContestSetup setup;
@@ -387,7 +388,7 @@ int Run(int argc, char** argv) {
   }
 
   std::error_code error;
-  fs::current_path(options.dir, error);
+  fs::current_path(PathOf(options.dir), error);
   if (error) {
     Fail("cannot change to the folder " + options.dir + ": " + error.message());
     return kExitFailure;
@@ -398,7 +399,7 @@ int Run(int argc, char** argv) {
   std::unique_ptr<PluginLibrary> library =
       PluginLibrary::Open(plugin_path.string(), &load_error);
   if (!library) {
-    Fail("cannot load the plug-in " + plugin_path.string() + ": " + load_error);
+    Fail("cannot load the plug-in " + Utf8Of(plugin_path) + ": " + load_error);
     return kExitFailure;
   }
   PluginApi api;
@@ -414,7 +415,7 @@ int Run(int argc, char** argv) {
     std::ofstream out(result_path, std::ios::binary | std::ios::trunc);
     out << outcome.result_text;
     if (!out) {
-      Fail("cannot write " + result_path.string());
+      Fail("cannot write " + Utf8Of(result_path));
       result_lost = true;
     }
   }
@@ -434,7 +435,8 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return velkaro::replay::Run(argc, argv);
+    velkaro::robot::Utf8CommandLine command_line(argc, argv);
+    return velkaro::replay::Run(command_line.argc(), command_line.argv());
   } catch (const std::exception& e) {
     velkaro::replay::Fail(e.what());
     return 1;

@@ -151,6 +151,17 @@ expect_status(2)
 expect_in(ERR "no-such-log.cbr")
 expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")
 
+# A log and a folder with Cyrillic names, before another log: both checked
+# (the Windows build once took its arguments in the ANSI code page as UTF-8,
+# failed on the name and stopped the run).
+file(MAKE_DIRECTORY "${WORK}/Журналы")
+file(COPY_FILE ${LOGS}/ut1abc_utf8_lf.cbr "${WORK}/Журналы/Журнал УТ1АБЦ.cbr")
+run_robot(check "Журналы/Журнал УТ1АБЦ.cbr" ua3zzz_broken.cbr)
+expect_status(1)
+expect_in(OUT "Журналы/Журнал УТ1АБЦ.cbr: 4 QSOs, 0 errors, 0 warnings\n"
+          "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings\n")
+file(REMOVE_RECURSE "${WORK}/Журналы")
+
 # A FIFO, whose open would wait for a writer for ever, and a device that
 # never ends: not regular files, so not read (the Unix build alone makes them).
 if(NOT EMULATOR)
