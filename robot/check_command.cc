@@ -192,7 +192,10 @@ std::function<int()> AddCheckCommand(CLI::App& app) {
       ->type_name("N");
   check->footer(
       "Findings go to standard output as FILE:LINE: error: TEXT or FILE:LINE: warning: "
-      "TEXT,\nthen one summary line per file.\n"
+      "TEXT,\nthen one summary line per file. At most " +
+      std::to_string(kCheckListedFindings) +
+      " findings per file are listed, the first by line;\nthe counts include the rest "
+      "(in --json: \"unlisted\").\n"
       "Exit status: 0 no file has an error, 1 some file has an error, 2 bad command "
       "line or unreadable file.");
   return [options] { return RunCheck(*options, std::cout, std::cerr); };
@@ -200,6 +203,7 @@ std::function<int()> AddCheckCommand(CLI::App& app) {
 
 int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream& err) {
   CheckOptions check_options;
+  check_options.listed_findings = kCheckListedFindings;
   if (!options.period.empty()) {
     check_options.period = ParsePeriod(options.period);
     if (!check_options.period) {
@@ -245,13 +249,18 @@ int RunCheck(const CheckCommandOptions& options, std::ostream& out, std::ostream
                         {{"first", FormatMinutes(check.period.first)},
                          {"last", FormatMinutes(check.period.last)}}},
                        {"score", check.plugin_score},
-                       {"findings", std::move(findings)}});
+                       {"findings", std::move(findings)},
+                       {"unlisted", check.unlisted}});
       return;
     }
     std::string text;
     for (const Finding& finding : check.findings) {
       text += FormatFinding(file, finding);
       text += '\n';
+    }
+    if (check.unlisted > 0) {
+      text += PrintableText(file) + ": too many problems; the rest (" +
+              std::to_string(check.unlisted) + ") are counted, not listed\n";
     }
     text += FormatSummary(file, result.qso_count, check);
     text += '\n';

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -172,29 +173,48 @@ std::string_view ModeName(rules::ContestMode mode) {
   return {};
 }
 
-// Collects findings and keeps the counts.
+// Collects findings and keeps the counts. Of more than `listed` findings it
+// keeps the first `listed` by line (in the order found within a line), never
+// more than twice that many at a time, and counts the rest as unlisted.
 class Findings {
  public:
-  Findings(LogCheck* check, bool warnings) : check_(check), warnings_(warnings) {}
+  Findings(LogCheck* check, bool warnings, size_t listed)
+      : check_(check),
+        warnings_(warnings),
+        listed_(listed),
+        trim_at_(listed > SIZE_MAX / 2 ? SIZE_MAX : 2 * listed) {}
   void Error(int line, std::string text) { Add(line, Severity::kError, std::move(text)); }
   // An error about the whole log, filed under `line`.
   void LogError(int line, std::string text) {
-    Add(line, Severity::kError, std::move(text));
-    check_->findings.back().about_log = true;
+    Add(line, Severity::kError, std::move(text), true);
   }
   void Warning(int line, std::string text) {
     if (warnings_) Add(line, Severity::kWarning, std::move(text));
   }
   // False when only errors are wanted: callers then skip composing warnings.
   bool WantsWarnings() const { return warnings_; }
+  // The findings by line, at most `listed` of them.
+  void Finish() { Trim(); }
 
  private:
-  void Add(int line, Severity severity, std::string text) {
+  void Add(int line, Severity severity, std::string text, bool about_log = false) {
     (severity == Severity::kError ? check_->errors : check_->warnings) += 1;
-    check_->findings.push_back(Finding{line, severity, std::move(text)});
+    if (check_->findings.size() >= trim_at_) Trim();
+    check_->findings.push_back(Finding{line, severity, std::move(text), about_log});
+  }
+  void Trim() {
+    std::vector<Finding>& findings = check_->findings;
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    if (findings.size() <= listed_) return;
+    check_->unlisted += findings.size() - listed_;
+    findings.erase(findings.begin() + static_cast<std::ptrdiff_t>(listed_),
+                   findings.end());
   }
   LogCheck* check_;
   bool warnings_;
+  size_t listed_;
+  size_t trim_at_;
 };
 
 std::string JoinList(std::span<const std::string_view> values) {
@@ -547,7 +567,7 @@ LogCheck CheckLog(const CabrilloLog& log, const CheckOptions& options) {
 
 LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
   LogCheck check;
-  Findings found(&check, options.warnings);
+  Findings found(&check, options.warnings, options.listed_findings);
   const bool warn = options.warnings;
   CheckHeader(log, found);
 
@@ -693,8 +713,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
 
   if (options.counts) CheckClaimedScore(log, check.plugin_score, found);
 
-  std::stable_sort(check.findings.begin(), check.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  found.Finish();
   return check;
 }
 

@@ -9,6 +9,7 @@
 #ifndef VELKARO_ROBOT_LOG_CHECK_H_
 #define VELKARO_ROBOT_LOG_CHECK_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -102,10 +103,18 @@ struct CheckOptions {
   // False: no duplicates, points or plug-in score, nor the warnings about
   // them (the judge finds its own duplicates).
   bool counts = true;
+  // At most this many findings are listed, the first by line; the rest are
+  // counted (in errors and warnings, and as unlisted) but not kept.
+  size_t listed_findings = SIZE_MAX;
 };
+
+// The findings check lists per file: a log with a fault on every line must
+// not fill the memory with one message per line.
+inline constexpr size_t kCheckListedFindings = 1000;
 
 struct LogCheck {
   std::vector<Finding> findings;  // by line number, then in the order found
+  size_t unlisted = 0;            // findings counted but beyond listed_findings
   std::vector<QsoVerdict> qsos;   // one per log.qsos entry, same order
   Period period;                  // the period used
   int errors = 0;

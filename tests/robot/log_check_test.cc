@@ -290,6 +290,35 @@ TEST(LogCheckTest, ControlBytesInQuotedTextsAreWrittenAsHex) {
   EXPECT_EQ(PrintableText("\t ~\x7F\xD0\x96"), "\\x09 ~\\x7F\xD0\x96");
 }
 
+TEST(LogCheckTest, ListedFindingsAreTheFirstByLineAndTheCountsStayExact) {
+  // Faults all through the log, found out of line order: the missing
+  // END-OF-LOG: (filed under the last line) comes first, the CLAIMED-SCORE:
+  // warning (line 6) last.
+  std::vector<std::string> lines = CleanLog();
+  lines.pop_back();
+  for (int i = 0; i < 20; ++i) {
+    lines.push_back(i % 2 ? "QSO: 7012 SSB 2025-05-25 0601 R1ABC 599 001 UA3VLK 599 010"
+                          : "QSO:");
+  }
+  const CabrilloLog log = ReadCabrillo(Join(lines, "\n"));
+  const LogCheck full = CheckLog(log, {});
+  ASSERT_EQ(full.findings.size(), 32u);
+  ASSERT_EQ(full.unlisted, 0u);
+  for (const size_t listed : {0u, 1u, 2u, 5u, 15u, 16u, 31u, 32u, 33u, 1000u}) {
+    CheckOptions options;
+    options.listed_findings = listed;
+    const LogCheck capped = CheckLog(log, options);
+    const size_t kept = std::min(listed, full.findings.size());
+    EXPECT_EQ(Describe(capped.findings),
+              Describe({full.findings.begin(), full.findings.begin() + kept}))
+        << listed;
+    EXPECT_EQ(capped.unlisted, full.findings.size() - kept) << listed;
+    EXPECT_EQ(capped.errors, full.errors) << listed;
+    EXPECT_EQ(capped.warnings, full.warnings) << listed;
+    EXPECT_EQ(capped.plugin_score, full.plugin_score) << listed;
+  }
+}
+
 TEST(LogCheckTest, QsoVerdictsMarkInvalidOutsideAndDupeLines) {
   std::vector<std::string> lines = CleanLog();
   SetLine(lines, 9, "QSO: 7012 CW 2025-05-25 0603 R1ABC  599 002  R9VEL  599 59");

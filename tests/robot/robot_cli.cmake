@@ -133,6 +133,29 @@ if(NOT got STREQUAL name OR NOT text STREQUAL "mode \"c\\x1B(0\\x07w\" is not CW
 endif()
 file(REMOVE "${WORK}/${name}")
 
+# A fault on every one of 1005 lines: the first 1000 findings by line are
+# listed, the rest counted.
+string(REPEAT "QSO:\n" 1005 qso_lines)
+file(WRITE ${WORK}/many.cbr "START-OF-LOG: 3.0\nCALLSIGN: R1ABC\n${qso_lines}END-OF-LOG:\n")
+run_robot(check many.cbr)
+expect_status(1)
+string(REGEX MATCHALL "\nmany.cbr:[0-9]+: " listed "\n${RUN_OUT}")
+list(LENGTH listed count)
+if(NOT count EQUAL 1000)
+  fail("1000 findings expected, ${count} listed")
+endif()
+expect_in(OUT "many.cbr:1000: error: QSO line has 0 fields"
+          "\nmany.cbr: too many problems; the rest (7) are counted, not listed\n"
+          "many.cbr: 1005 QSOs, 1005 errors, 2 warnings\n")
+run_robot(check --json many.cbr)
+string(JSON listed LENGTH "${RUN_OUT}" files 0 findings)
+string(JSON unlisted GET "${RUN_OUT}" files 0 unlisted)
+string(JSON errors GET "${RUN_OUT}" files 0 errors)
+if(NOT "${listed} ${unlisted} ${errors}" STREQUAL "1000 7 1005")
+  fail("unexpected JSON values: ${listed} ${unlisted} ${errors}")
+endif()
+file(REMOVE ${WORK}/many.cbr)
+
 # Several files checked at once are still reported in command-line order.
 run_robot(check --threads 3 UA3VLK.cbr ut1abc_utf8_lf.cbr ra9xyz_cabrillo2.cbr
           ua3zzz_broken.cbr UA3VLK.cbr)
