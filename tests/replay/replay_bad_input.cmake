@@ -67,10 +67,15 @@ if(NOT EMULATOR)
 
   # An err.txt that is a link to a device that never ends: the plug-in's
   # writes go nowhere, and the replay does not read it (under a limit of
-  # memory, which reading it would exhaust).
+  # memory, which reading it would exhaust; a sanitized build cannot run
+  # under one).
   file(CREATE_LINK /dev/zero ${WORK}/err.txt SYMBOLIC)
+  set(memory_limit "ulimit -v 1048576 && ")
+  if(SANITIZED)
+    set(memory_limit "")
+  endif()
   execute_process(
-    COMMAND sh -c "ulimit -v 1048576 && exec \"$0\" \"$@\"" ${REPLAY} --dir ${WORK}
+    COMMAND sh -c "${memory_limit}exec \"$0\" \"$@\"" ${REPLAY} --dir ${WORK}
             --plugin ${PLUGIN} ${log}
     TIMEOUT 90
     RESULT_VARIABLE RUN_STATUS
