@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -14,22 +13,12 @@
 
 #include "port/ini_text.h"
 #include "port/pe_version.h"
+#include "port/temporary_name.h"
 
 namespace velkaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kTemporarySuffix = ".velkaro-new";
-
-// Writes `parts` run together at the file's position; false when any is cut.
-bool PutParts(std::FILE* file, std::span<const std::string_view> parts) {
-  for (std::string_view part : parts) {
-    if (!part.empty() && std::fwrite(part.data(), 1, part.size(), file) != part.size())
-      return false;
-  }
-  return true;
-}
 
 // Opens `path` for writing as fopen's "wb" (`append` false) or "ab" would,
 // but only a regular file: a FIFO would wait for a reader for ever, and a
@@ -66,7 +55,11 @@ bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
     if (open_error != nullptr) *open_error = errno != 0 ? errno : EIO;
     return false;
   }
-  const bool written = PutParts(file, parts);
+  bool written = true;
+  for (std::string_view part : parts) {
+    written = written && (part.empty() ||
+                          std::fwrite(part.data(), 1, part.size(), file) == part.size());
+  }
   const bool closed = std::fclose(file) == 0;
   return written && closed;
 }
@@ -74,17 +67,6 @@ bool WriteAll(const std::string& path, std::span<const std::string_view> parts,
 bool WriteAll(const std::string& path, const std::string& bytes, bool append) {
   const std::string_view whole = bytes;
   return WriteAll(path, {&whole, 1}, append);
-}
-
-// A second name for the temporary file beside `target`, short enough where
-// the file's own name with the suffix would pass the length limit.
-std::string ShortTemporaryBeside(const std::string& target) {
-  static std::atomic<unsigned> made{0};
-  const size_t slash = target.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  return folder + "~" + std::to_string(::getpid()) + "-" + std::to_string(made++) +
-         kTemporarySuffix;
 }
 
 bool ReadAll(const std::string& path, std::string* bytes) {
@@ -180,8 +162,8 @@ bool PortablePlatform::ReplaceFileParts(const std::string& path,
   // nothing in between may run out of memory and leave it behind.
   const std::string target = NativePath(path);
   if (IsReadOnlyFile(target)) return false;  // it stays as it was
-  const std::string temporaries[] = {target + kTemporarySuffix,
-                                     ShortTemporaryBeside(target)};
+  const std::string temporaries[] = {TemporaryBeside(target),
+                                     ShortTemporaryBeside(target, ::getpid())};
   for (const std::string& temporary : temporaries) {
     int open_error = 0;
     if (WriteAll(temporary, parts, /*append=*/false, &open_error)) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "port/temporary_name.h"
 #include "port/win32_api.h"
 
 namespace velkaro {
@@ -61,10 +62,10 @@ HANDLE OpenForReading(const std::string& path) {
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Writes the file anew. When it cannot even be created, *create_error (if
-// given) holds why; it stays 0 when the file was created.
+// Writes the file anew and flushes it to the disk. When it cannot even be
+// created, *create_error holds why; it stays 0 when the file was created.
 bool WriteWholeFile(const std::string& path, std::span<const std::string_view> parts,
-                    bool flush, DWORD* create_error = nullptr) {
+                    DWORD* create_error) {
   ScopedHandle file(OpenForWriting(path, CREATE_ALWAYS));
   if (!file.valid()) {
     if (create_error != nullptr) *create_error = std::max<DWORD>(::GetLastError(), 1);
@@ -73,7 +74,7 @@ bool WriteWholeFile(const std::string& path, std::span<const std::string_view> p
   for (std::string_view part : parts) {
     if (!WriteAll(file.get(), part)) return false;
   }
-  return !flush || ::FlushFileBuffers(file.get());
+  return ::FlushFileBuffers(file.get());
 }
 
 HMODULE ModuleOfThisCode() {
@@ -185,18 +186,6 @@ bool Win32Platform::WriteToFile(const std::string& path, const std::string& byte
 
 namespace {
 
-constexpr const char* kTemporarySuffix = ".velkaro-new";
-
-// A second name for the temporary file beside `path`, short enough where the
-// file's own name with the suffix would pass the length limit.
-std::string ShortTemporaryBeside(const std::string& path) {
-  static std::atomic<unsigned> made{0};
-  const size_t slash = path.find_last_of("\\/");
-  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  return folder + "~" + std::to_string(::GetCurrentProcessId()) + "-" +
-         std::to_string(made++) + kTemporarySuffix;
-}
-
 // Moves `from` over `to`. A refusal for sharing (a virus scanner reading the
 // new file, a viewer opening the old one) is mostly brief: a few more tries.
 bool MoveOver(const std::string& from, const std::string& to) {
@@ -228,10 +217,11 @@ bool Win32Platform::ReplaceFileParts(const std::string& path,
   // without delete sharing, say), the old file stays as it is, and the next
   // write tries again.
   if (IsReadOnlyFile(path)) return false;  // it stays as it was
-  const std::string temporaries[] = {path + kTemporarySuffix, ShortTemporaryBeside(path)};
+  const std::string temporaries[] = {TemporaryBeside(path),
+                                     ShortTemporaryBeside(path, ::GetCurrentProcessId())};
   for (const std::string& temporary : temporaries) {
     DWORD create_error = 0;
-    if (win32::WriteWholeFile(temporary, parts, /*flush=*/true, &create_error)) {
+    if (win32::WriteWholeFile(temporary, parts, &create_error)) {
       if (MoveOver(temporary, path)) return true;
       ::DeleteFileA(temporary.c_str());
       return false;
