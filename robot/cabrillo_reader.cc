@@ -11,6 +11,7 @@
 
 #include "base/cp1251.h"
 #include "base/text_rules.h"
+#include "robot/utf8_path.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -406,8 +407,7 @@ CabrilloLog ReadCabrillo(std::string_view bytes) {
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error) {
   std::filesystem::path file;
   try {
-    file = std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+    file = PathOf(path);
   } catch (const std::system_error&) {
     // Windows names files in UTF-16: a name that is not UTF-8 names none.
     *error = "cannot be opened";

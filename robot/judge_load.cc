@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "base/text_rules.h"
+#include "robot/utf8_path.h"
 #include "robot/worker_threads.h"
 
 namespace velkaro::robot {
@@ -42,16 +43,6 @@ std::optional<long long> Integer(const std::string& text) {
     v = v * 10 + (text[i] - '0');
   }
   return text[0] == '-' ? -v : v;
-}
-
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(
-      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 }
 
 struct Slot {

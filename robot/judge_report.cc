@@ -20,6 +20,7 @@
 #include "robot/in_order_writer.h"
 #include "robot/log_check.h"
 #include "robot/short_copy.h"
+#include "robot/utf8_path.h"
 #include "robot/worker_threads.h"
 
 namespace velkaro::robot {
@@ -54,11 +55,6 @@ std::string Plural(long long n, std::string_view word) {
 // The HHMM of a QSO as logged.
 std::string_view TimeOf(const JudgeLog& log, size_t i) {
   return log.Field(i, JudgeField::kTime);
-}
-
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(
-      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {

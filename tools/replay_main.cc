@@ -23,6 +23,7 @@
 #include "robot/check_command.h"
 #include "robot/log_check.h"
 #include "robot/utf8_command_line.h"
+#include "robot/utf8_path.h"
 #include "tools/adif_reader.h"
 #include "tools/cabrillo_qsos.h"
 #include "tools/error_report_summary.h"
@@ -33,6 +34,9 @@
 
 namespace velkaro::replay {
 namespace {
+
+using robot::PathOf;
+using robot::Utf8Of;
 
 namespace fs = std::filesystem;
 
@@ -141,17 +145,6 @@ std::optional<double> ParseContestDate(const std::string& text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const std::string digits = text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
   return ParseAdifDate(digits);
-}
-
-// A path from UTF-8, and back: the command line and the terminal are UTF-8
-// on every system.
-fs::path PathOf(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8Of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 // The plug-in's text for the terminal: UTF-8, line feeds only.
