@@ -20,6 +20,7 @@
 #include "../../tools/host_api.h"
 #include "../../tools/plugin_library.h"
 #include "../ole_days.h"
+#include "../temporary_files.h"
 
 namespace velkaro::testing {
 namespace {
@@ -429,10 +430,7 @@ TEST_F(AbiTest, CabrilloFileWithALongButValidNameIsWritten) {
             1);
   result_(&points);
   EXPECT_NE(ReadBytes(file).find("CLAIMED-SCORE: 2\r\n"), std::string::npos);
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    EXPECT_EQ(entry.path().string().find(".velkaro-new"), std::string::npos)
-        << entry.path();
-  }
+  EXPECT_EQ(TemporaryFilesIn(dir_), std::vector<std::string>{});
 }
 
 }  // namespace

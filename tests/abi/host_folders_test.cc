@@ -22,6 +22,7 @@
 #include "../../tools/host_api.h"
 #include "../../tools/plugin_library.h"
 #include "../ole_days.h"
+#include "../temporary_files.h"
 
 namespace velkaro::testing {
 namespace {
@@ -173,12 +174,7 @@ TEST_F(HostFoldersTest, WritableFilesInFoldersThatTakeNoNewFiles) {
   EXPECT_EQ(ReadBytes(dir_ / "err.txt").rfind("\xC4\xE5\xED\xFC", 0), 0u);
   EXPECT_EQ(ReadBytes(dir_ / "N0CALL.cbr"), old_log);
   EXPECT_EQ(ReadBytes(dir_ / "Plugins" / "Velkaro.ini"), old_ini);
-  for (const fs::path& folder : {dir_, dir_ / "Plugins"}) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      EXPECT_EQ(entry.path().string().find(".velkaro-new"), std::string::npos)
-          << entry.path();
-    }
-  }
+  EXPECT_EQ(TemporaryFilesIn(dir_), std::vector<std::string>{});
 }
 
 // A station list too large to hold in memory at once (a damaged file; here

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core_driver.h"
+#include "temporary_files.h"
 #include "test_support.h"
 #include "tmpfs_mount.h"
 
@@ -16,13 +17,6 @@ namespace velkaro::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool NoTemporaryFiles(const fs::path& folder) {
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.path().string().find(".velkaro-new") != std::string::npos) return false;
-  }
-  return true;
-}
 
 int QsoLines(const std::string& cabrillo) {
   int n = 0;
@@ -101,7 +95,7 @@ TEST_F(FullDiskTest, LastFilesStayWholeUntilThereIsRoomAgain) {
     EXPECT_TRUE(now == settings || now.find(claimed) != std::string::npos)
         << room << " bytes free: " << now;
     settings = now;
-    EXPECT_TRUE(NoTemporaryFiles(".")) << room << " bytes free";
+    EXPECT_TRUE(TemporaryFilesIn(".").empty()) << room << " bytes free";
     disk_->Fill("filler");
   }
   EXPECT_TRUE(platform_.messages.empty());
@@ -130,11 +124,11 @@ TEST_F(FullDiskTest, AFileNearTheNameLimitIsReplacedWholeOrKept) {
   EXPECT_EQ(ReadBytes(name), old_log);
   EXPECT_FALSE(platform_.ReplaceFile(name, "short\r\n"));
   EXPECT_EQ(ReadBytes(name), old_log);
-  EXPECT_TRUE(NoTemporaryFiles("."));
+  EXPECT_TRUE(TemporaryFilesIn(".").empty());
   fs::remove("filler");
   EXPECT_TRUE(platform_.ReplaceFile(name, longer));
   EXPECT_EQ(ReadBytes(name), longer);
-  EXPECT_TRUE(NoTemporaryFiles("."));
+  EXPECT_TRUE(TemporaryFilesIn(".").empty());
 }
 
 TEST_F(FullDiskTest, AContestStartedOnAFullDisk) {
@@ -144,7 +138,7 @@ TEST_F(FullDiskTest, AContestStartedOnAFullDisk) {
   EXPECT_EQ(state_.SpecialStations, std::vector<std::string>{"R9XYZ"});
   EXPECT_EQ(state_.ClaimedScore, 5);  // the duplicate scores nothing
   EXPECT_FALSE(fs::exists("N0CALL_P.cbr"));
-  EXPECT_TRUE(NoTemporaryFiles("."));
+  EXPECT_TRUE(TemporaryFilesIn(".").empty());
   EXPECT_TRUE(platform_.messages.empty());
 }
 

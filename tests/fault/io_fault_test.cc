@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core_driver.h"
+#include "temporary_files.h"
 #include "test_support.h"
 
 namespace velkaro::testing {
@@ -144,10 +145,7 @@ class IoFaultTest : public ScratchDirTest {
   // What is on disk is whole: no temporary left, a complete Cabrillo file if
   // any, a settings file of whole key lines.
   static void ExpectWholeFiles(const fs::path& folder, const std::string& where) {
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      EXPECT_EQ(entry.path().string().find(".velkaro-new"), std::string::npos)
-          << where << ": " << entry.path();
-    }
+    EXPECT_EQ(TemporaryFilesIn(folder), std::vector<std::string>{}) << where;
     const fs::path cabrillo = folder / "N0CALL_P.cbr";
     if (fs::exists(cabrillo)) {
       const std::string text = ReadBytes(cabrillo);

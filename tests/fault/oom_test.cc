@@ -23,6 +23,7 @@
 #include "plugin/plugin_state.h"
 #include "recording_platform.h"
 #include "rules/contest_rules.h"
+#include "temporary_files.h"
 
 namespace velkaro::testing {
 namespace {
@@ -373,10 +374,7 @@ class OutOfMemoryTest : public ScratchDirTest {
                 CompleteCabrillo(after.cabrillo, after.log.size()))
         << step_ << ": the Cabrillo file is not complete";
     ExpectCompleteSettings(before.settings, after.settings, step_);
-    for (const auto& entry : fs::directory_iterator(".")) {
-      EXPECT_EQ(entry.path().string().find(".velkaro-new"), std::string::npos)
-          << step_ << ": " << entry.path();
-    }
+    EXPECT_EQ(TemporaryFilesIn("."), std::vector<std::string>{}) << step_;
 
     // What the same call gives when nothing fails.
     int reference_points = 0;

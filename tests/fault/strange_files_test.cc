@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "host_calls.h"
 #include "log/qso_checks.h"
 #include "plugin/plugin_state.h"
-#include "base/settings.h"
 #include "recording_platform.h"
+#include "temporary_files.h"
 #include "tmpfs_mount.h"
 
 namespace velkaro::testing {
@@ -59,16 +60,6 @@ std::vector<std::string> HostContest(const std::string& own_call = "N0CALL") {
   return answers;
 }
 
-std::vector<fs::path> TemporaryFiles(const fs::path& folder) {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.path().string().find(".velkaro-new") != std::string::npos) {
-      found.push_back(entry.path());
-    }
-  }
-  return found;
-}
-
 class StrangeFilesTest : public ScratchDirTest {
  protected:
   void SetUp() override {
@@ -94,7 +85,7 @@ class StrangeFilesTest : public ScratchDirTest {
     fs::current_path(folder);
     prepare();
     std::vector<std::string> answers = HostContest();
-    EXPECT_TRUE(TemporaryFiles(folder).empty()) << name;
+    EXPECT_TRUE(TemporaryFilesIn(folder).empty()) << name;
     return answers;
   }
 };
@@ -152,7 +143,7 @@ TEST_F(StrangeFilesTest, CabrilloNameTheFileSystemRefuses) {
   EXPECT_EQ(answers.front(), "reset 1");
   EXPECT_NE(answers.back().find("Total\t 2\t 4\t 1\t 1\t 0"), std::string::npos)
       << answers.back();
-  EXPECT_TRUE(TemporaryFiles(dir()).empty());
+  EXPECT_TRUE(TemporaryFilesIn(dir()).empty());
 }
 
 TEST_F(StrangeFilesTest, ReadOnlyCurrentDirectory) {
@@ -216,8 +207,8 @@ TEST_F(StrangeFilesTest, ReadOnlyCabrilloAndSettingsFiles) {
   for (const char* file : {"Plugins/Velkaro.ini", "N0CALL.cbr"}) {
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, read_only) << file;
   }
-  EXPECT_TRUE(TemporaryFiles(dir()).empty());
-  EXPECT_TRUE(TemporaryFiles(dir() / "Plugins").empty());
+  EXPECT_TRUE(TemporaryFilesIn(dir()).empty());
+  EXPECT_TRUE(TemporaryFilesIn(dir() / "Plugins").empty());
 
   // Writable again, the next result writes both.
   fs::permissions("Plugins/Velkaro.ini", fs::perms::owner_all);
