@@ -11,6 +11,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -81,6 +82,10 @@ std::string HostText(const std::string& bytes) { return std::string(bytes.c_str(
 struct ModelQso {
   std::string call, band, mode, nr_rcvd;
   bool dupe;
+  // The rest of what the host logged: a deletion names the QSO by it.
+  std::string rst_sent, rst_rcvd, nr_sent;
+  unsigned freq_khz;
+  velkaro::OleDate time;
 };
 
 // What the host should see through the entry points: the log as the rule
@@ -288,7 +293,8 @@ class Session {
         rules::Rejection::kNone) {
       expected = 1;
       const bool dupe = model_.FirstMatch(q.call, q.band, q.mode) >= 0;
-      model_.log.push_back({q.call, q.band, q.mode, q.nr_rcvd, dupe});
+      model_.log.push_back({q.call, q.band, q.mode, q.nr_rcvd, dupe, q.rst_sent, q.rst_rcvd,
+                            q.nr_sent, q.freq_hz / 1000, q.time});
     }
     Require(result == expected, "AddData0 accepted or rejected wrongly");
     CompareLog();
@@ -300,8 +306,27 @@ class Session {
     int expected = 0;
     if (!q.nr_rcvd.empty() && !q.nr_sent.empty()) {
       expected = 1;
-      const int at = model_.FirstMatch(q.call, q.band, q.mode);
-      if (at >= 0) model_.log.erase(model_.log.begin() + at);
+      // The QSO that holds everything the host passes goes, else the first
+      // of its call, band and mode; the first of them left is no duplicate.
+      auto logged_as = [&](const ModelQso& m) {
+        const bool same_time =
+            m.time.status == q.time.status &&
+            (m.time.status != velkaro::OleDate::kValid || m.time.days == q.time.days ||
+             (std::isnan(m.time.days) && std::isnan(q.time.days)));
+        return rules::IsSameContact(m.call, m.band, m.mode, q.call, q.band, q.mode) &&
+               same_time && m.freq_khz == q.freq_hz / 1000 && m.rst_sent == q.rst_sent &&
+               m.rst_rcvd == q.rst_rcvd && m.nr_sent == q.nr_sent && m.nr_rcvd == q.nr_rcvd;
+      };
+      auto at = std::find_if(model_.log.begin(), model_.log.end(), logged_as);
+      if (at == model_.log.end()) {
+        const int first = model_.FirstMatch(q.call, q.band, q.mode);
+        if (first >= 0) at = model_.log.begin() + first;
+      }
+      if (at != model_.log.end()) {
+        model_.log.erase(at);
+        const int first = model_.FirstMatch(q.call, q.band, q.mode);
+        if (first >= 0) model_.log[static_cast<size_t>(first)].dupe = false;
+      }
     }
     Require(result == expected, "RemoveData0 gave a wrong result");
     CompareLog();
