@@ -6,22 +6,22 @@ namespace velkaro::replay {
 
 #if defined(_WIN32)
 
-std::string ExecutableDirectory() {
-  char path[MAX_PATH * 4];
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return "";
-  return std::filesystem::path(std::string(path, length)).parent_path().string();
+std::filesystem::path ExecutableDirectory() {
+  wchar_t path[MAX_PATH * 4];
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  if (length == 0 || length >= MAX_PATH * 4) return {};
+  return std::filesystem::path(std::wstring(path, length)).parent_path();
 }
 
 const char* PluginFileName() { return "Velkaro.dll"; }
 
 #else
 
-std::string ExecutableDirectory() {
+std::filesystem::path ExecutableDirectory() {
   std::error_code error;
   const std::filesystem::path self =
       std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "" : self.parent_path().string();
+  return error ? std::filesystem::path() : self.parent_path();
 }
 
 const char* PluginFileName() { return "libvelkaro.so"; }

@@ -1,11 +1,13 @@
 // Loading the plug-in library by path and finding its entry points by their
-// plain names, as the host does: dlopen here, LoadLibraryA on Windows. Shared
-// by the replay host and the tests that load the built library.
+// plain names, as the host does: dlopen here, LoadLibraryW on Windows (so
+// that a path outside the ANSI code page loads too). Shared by the replay
+// host and the tests that load the built library.
 
 #ifndef VELKARO_TOOLS_PLUGIN_LIBRARY_H_
 #define VELKARO_TOOLS_PLUGIN_LIBRARY_H_
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,9 +25,9 @@ namespace velkaro {
 class PluginLibrary {
  public:
   // Loads the library; loaded() tells whether that worked, error() why not.
-  explicit PluginLibrary(const std::string& path) {
+  explicit PluginLibrary(const std::filesystem::path& path) {
 #if defined(_WIN32)
-    handle_ = ::LoadLibraryA(path.c_str());
+    handle_ = ::LoadLibraryW(path.c_str());
     if (handle_ == nullptr) {
       error_ = "LoadLibrary failed with error " + std::to_string(::GetLastError());
     }
@@ -43,7 +45,7 @@ class PluginLibrary {
   PluginLibrary& operator=(const PluginLibrary&) = delete;
 
   // The loaded library, or null with a description in *error.
-  static std::unique_ptr<PluginLibrary> Open(const std::string& path,
+  static std::unique_ptr<PluginLibrary> Open(const std::filesystem::path& path,
                                              std::string* error) {
     auto library = std::make_unique<PluginLibrary>(path);
     if (library->loaded()) return library;
@@ -92,8 +94,8 @@ class PluginLibrary {
 
 namespace replay {
 
-// The directory that holds the running executable ("" when unknown).
-std::string ExecutableDirectory();
+// The directory that holds the running executable (empty when unknown).
+std::filesystem::path ExecutableDirectory();
 
 // The file name of the plug-in library on this platform.
 const char* PluginFileName();

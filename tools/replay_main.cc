@@ -159,16 +159,16 @@ std::string ForTerminal(const std::string& cp1251) {
   return out;
 }
 
-std::string DefaultPluginPath() {
+fs::path DefaultPluginPath() {
   const fs::path here = ExecutableDirectory();
   // Beside this program (a build tree), its parent folder, or the host's
   // Plugins folder beside the program's own (the release package).
   for (const fs::path& dir : {here, here.parent_path(), here.parent_path() / "Plugins"}) {
     const fs::path candidate = dir / PluginFileName();
     std::error_code error;
-    if (fs::exists(candidate, error)) return candidate.string();
+    if (fs::exists(candidate, error)) return candidate;
   }
-  return (here / PluginFileName()).string();
+  return here / PluginFileName();
 }
 
 bool LoadApi(const PluginLibrary& library, PluginApi* api) {
@@ -300,7 +300,7 @@ int Run(int argc, char** argv) {
   // Every path is taken before the folder changes.
   const fs::path log_path = fs::absolute(PathOf(options.log_path));
   const fs::path plugin_path = fs::absolute(
-      options.plugin.empty() ? fs::path(DefaultPluginPath()) : PathOf(options.plugin));
+      options.plugin.empty() ? DefaultPluginPath() : PathOf(options.plugin));
   const fs::path result_path = options.result_file.empty()
                                    ? fs::path()
                                    : fs::absolute(PathOf(options.result_file));
@@ -390,7 +390,7 @@ int Run(int argc, char** argv) {
 
   std::string load_error;
   std::unique_ptr<PluginLibrary> library =
-      PluginLibrary::Open(plugin_path.string(), &load_error);
+      PluginLibrary::Open(plugin_path, &load_error);
   if (!library) {
     Fail("cannot load the plug-in " + Utf8Of(plugin_path) + ": " + load_error);
     return kExitFailure;

@@ -34,4 +34,20 @@ if(cabrillo)
   expect_in(STDOUT "UA3VLK.cbr\nRobot check:   UA3VLK.cbr: ${qsos} QSOs, 1 error")
 endif()
 
+# The plug-in from a folder whose name the ANSI code page cannot spell (it
+# was loaded with LoadLibraryA, which then found no file).
+if(PLUGIN MATCHES "^[A-Za-z]:")
+  string(REGEX REPLACE "^[A-Za-z]:" "" plugin_file "${PLUGIN}")
+  string(REPLACE "\\" "/" plugin_file "${plugin_file}")
+else()
+  set(plugin_file "${PLUGIN}")
+endif()
+get_filename_component(plugin_name "${plugin_file}" NAME)
+set(greek "${WORK}/Πρόσθετο 插件")
+file(MAKE_DIRECTORY "${greek}")
+file(COPY_FILE "${plugin_file}" "${greek}/${plugin_name}")
+run_replay(--dir "${dir}" --plugin "${greek}/${plugin_name}" "${WORK}/Журнал UA3VLK.cbr")
+expect_status(0)
+expect_in(STDOUT "${qsos} QSOs replayed")
+
 file(REMOVE_RECURSE ${WORK})
