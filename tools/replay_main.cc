@@ -299,8 +299,8 @@ int Run(int argc, char** argv) {
 
   // Every path is taken before the folder changes.
   const fs::path log_path = fs::absolute(PathOf(options.log_path));
-  const fs::path plugin_path = fs::absolute(
-      options.plugin.empty() ? DefaultPluginPath() : PathOf(options.plugin));
+  const fs::path plugin_path =
+      fs::absolute(options.plugin.empty() ? DefaultPluginPath() : PathOf(options.plugin));
   const fs::path result_path = options.result_file.empty()
                                    ? fs::path()
                                    : fs::absolute(PathOf(options.result_file));
@@ -389,8 +389,7 @@ int Run(int argc, char** argv) {
   const fs::path folder = fs::current_path();
 
   std::string load_error;
-  std::unique_ptr<PluginLibrary> library =
-      PluginLibrary::Open(plugin_path, &load_error);
+  std::unique_ptr<PluginLibrary> library = PluginLibrary::Open(plugin_path, &load_error);
   if (!library) {
     Fail("cannot load the plug-in " + Utf8Of(plugin_path) + ": " + load_error);
     return kExitFailure;
