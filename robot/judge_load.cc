@@ -179,6 +179,15 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
           continue;
         }
         slot.read = true;
+        // Counted before they are read: each line takes room of its own.
+        const size_t lines =
+            static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
+            (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
+        if (lines > kMaxJudgedLines) {
+          slot.problem = std::to_string(lines) + " lines, more than any log (at most " +
+                         std::to_string(kMaxJudgedLines) + "); not judged";
+          continue;
+        }
         ReadCabrilloView(bytes, &log);
         if (log.lines.empty()) {
           slot.problem = "empty file; not judged";

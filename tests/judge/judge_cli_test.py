@@ -162,10 +162,13 @@ def bad_input(robot, work):
     # A file beyond the size of any log (sparse: it takes no disk).
     with open(os.path.join(logs, "huge.cbr"), "wb") as f:
         f.truncate((16 << 20) + 1)
+    # Millions of short lines are no log, and would take gigabytes to judge.
+    write("junk.cbr", "START-OF-LOG: 3.0\nCALLSIGN: R9JJ\n" + "QSO:\n" * 399_999)
     status, _, err = robot.run(work, "judge", "bad", "--out", "bad-out")
     check(status == 0, "bad input: exit %d: %s" % (status, err))
     for needle in ("dangling.cbr: cannot be read", "empty.cbr: empty file",
                    "huge.cbr: cannot be read (larger than 16 MiB: too large for a contest log)",
+                   "junk.cbr: 400001 lines, more than any log (at most 400000); not judged",
                    "b-old.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "b-0.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "cqww.log: CONTEST: is \"CQ-WW-CW\"", "noise.bin:"):
