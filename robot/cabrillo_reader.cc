@@ -457,6 +457,20 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
   return true;
 }
 
+bool ReadLogBytes(const std::string& path, std::string* bytes, std::string* error) {
+  if (!ReadFileBytes(path, bytes, error)) return false;
+  const size_t lines =
+      static_cast<size_t>(std::count(bytes->begin(), bytes->end(), '\n')) +
+      (!bytes->empty() && bytes->back() != '\n' ? 1 : 0);
+  if (lines <= kMaxLogLines) return true;
+  *error = std::to_string(lines);
+  *error += " lines, more than ";
+  *error += std::to_string(kMaxLogLines);
+  *error += ": too many for a contest log";
+  bytes->clear();
+  return false;
+}
+
 bool ReadCabrilloFile(const std::string& path, CabrilloLog* log, std::string* error) {
   std::string bytes;
   if (!ReadFileBytes(path, &bytes, error)) return false;

@@ -103,6 +103,13 @@ bool ReadCabrilloFile(const std::string& path, CabrilloLog* log, std::string* er
 inline constexpr long long kMaxFileBytes = 16ll << 20;
 bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* error);
 
+// The bytes of a log file, as ReadFileBytes reads them, but a file of more
+// than kMaxLogLines lines is refused as well: a log of the size limit holds
+// some 200,000, while a file of millions of short lines is no log and would
+// take a gigabyte or more to read.
+inline constexpr size_t kMaxLogLines = 400000;
+bool ReadLogBytes(const std::string& path, std::string* bytes, std::string* error);
+
 // The lean read of a log, for readers that go through thousands of logs: the
 // same lines, tags and QSO fields as CabrilloLog, each a view into the bytes
 // the log was read from (or into `storage`, for the lines that needed

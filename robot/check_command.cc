@@ -63,7 +63,7 @@ FileCheck CheckOneFile(const std::string& file, const CheckOptions& options,
   std::string& bytes = scratch.bytes;
   CabrilloLogView& log = scratch.log;
   try {
-    if (!ReadFileBytes(file, &bytes, &result.why)) return result;
+    if (!ReadLogBytes(file, &bytes, &result.why)) return result;
     ReadCabrilloView(bytes, &log);
     result.readable = true;
     result.encoding = log.encoding;

@@ -174,20 +174,11 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
       if (slot.skip) continue;
       const std::string path = Utf8Of(PathOf(dir) / PathOf(slot.name));
       try {
-        if (!ReadFileBytes(path, &bytes, &why)) {
+        if (!ReadLogBytes(path, &bytes, &why)) {
           slot.problem = "cannot be read (" + why + "); not judged";
           continue;
         }
         slot.read = true;
-        // Counted before they are read: each line takes room of its own.
-        const size_t lines =
-            static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
-            (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
-        if (lines > kMaxJudgedLines) {
-          slot.problem = std::to_string(lines) + " lines, more than any log (at most " +
-                         std::to_string(kMaxJudgedLines) + "); not judged";
-          continue;
-        }
         ReadCabrilloView(bytes, &log);
         if (log.lines.empty()) {
           slot.problem = "empty file; not judged";

@@ -20,11 +20,6 @@ struct LoadedContest {
   std::vector<std::string> messages;  // "FILE: what is wrong", UTF-8
 };
 
-// A file of more lines than this is not judged. A log of the size limit
-// (kMaxFileBytes) holds some 200,000 QSO lines; a file of millions of short
-// lines is no log, and would take a gigabyte or more to read and judge.
-inline constexpr size_t kMaxJudgedLines = 400000;
-
 // Reads every regular file directly inside `dir` with `threads` threads (at
 // least one). When two files carry the same CALLSIGN:, the newer one (by
 // modification time, then by name) counts. False, with `*error`, only when

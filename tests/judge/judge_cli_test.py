@@ -168,7 +168,8 @@ def bad_input(robot, work):
     check(status == 0, "bad input: exit %d: %s" % (status, err))
     for needle in ("dangling.cbr: cannot be read", "empty.cbr: empty file",
                    "huge.cbr: cannot be read (larger than 16 MiB: too large for a contest log)",
-                   "junk.cbr: 400001 lines, more than any log (at most 400000); not judged",
+                   "junk.cbr: cannot be read (400001 lines, more than 400000: too many for a "
+                   "contest log); not judged",
                    "b-old.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "b-0.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "cqww.log: CONTEST: is \"CQ-WW-CW\"", "noise.bin:"):

@@ -221,6 +221,44 @@ TEST(CabrilloReaderTest, FilesLargerThanAnyLogAreRefused) {
   fs::remove(dir);
 }
 
+// A log file of millions of short lines is refused as one of too many bytes
+// is: three 16 MiB files of bare "QSO:" lines took the judge 5 GB. A last
+// line without a line end counts.
+TEST(CabrilloReaderTest, FilesOfMoreLinesThanAnyLogAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("velkaro_reader_lines_test_" +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(dir);
+  std::string lines;
+  for (size_t i = 0; i < kMaxLogLines; ++i) lines += "QSO:\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool read;
+  } cases[] = {{"at-limit.cbr", lines, true},
+               {"one-more.cbr", lines + "QSO:\n", false},
+               {"unended.cbr", lines + "END-OF-LOG:", false},
+               {"empty.cbr", "", true}};
+  for (const auto& c : cases) {
+    const fs::path file = dir / c.name;
+    std::ofstream(file, std::ios::binary) << c.text;
+    std::string bytes, error;
+    EXPECT_EQ(ReadLogBytes(file.string(), &bytes, &error), c.read) << c.name;
+    if (c.read) {
+      EXPECT_EQ(bytes, c.text) << c.name;
+    } else {
+      EXPECT_EQ(error, "400001 lines, more than 400000: too many for a contest log")
+          << c.name;
+    }
+    // The plain read takes any number of lines.
+    EXPECT_TRUE(ReadFileBytes(file.string(), &bytes, &error)) << c.name;
+    fs::remove(file);
+  }
+  fs::remove(dir);
+}
+
 // The header form's combo lists in resources/velkaro.rc are the lists the
 // check uses.
 TEST(HeaderCategoriesTest, ResourceListsMatch) {

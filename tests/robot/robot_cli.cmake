@@ -174,6 +174,16 @@ expect_status(2)
 expect_in(ERR "no-such-log.cbr")
 expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")
 
+# A file of more lines than any log (millions of them took gigabytes):
+# refused as unreadable, the other files still checked.
+string(REPEAT "QSO:\n" 400001 junk)
+file(WRITE ${WORK}/junk.cbr "${junk}")
+run_robot(check ${WORK}/junk.cbr ua3zzz_broken.cbr)
+expect_status(2)
+expect_in(ERR "junk.cbr: 400001 lines, more than 400000: too many for a contest log")
+expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")
+file(REMOVE ${WORK}/junk.cbr)
+
 # A log and a folder with Cyrillic names, before another log: both checked
 # (the Windows build once took its arguments in the ANSI code page as UTF-8,
 # failed on the name and stopped the run).
