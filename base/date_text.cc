@@ -65,8 +65,12 @@ std::string FormatDateTime(const OleDate& date, const std::string& pattern) {
     }
     switch (pattern[i + 1]) {
       case 'Y': {
+        // Four digits for every year of the calendar (100 to 9999), so that
+        // the date keeps its width in a Cabrillo line's columns.
         char year[16];
         const auto end = std::to_chars(year, year + sizeof year, t.year).ptr;
+        const size_t digits = static_cast<size_t>(end - year);
+        if (digits < 4) out.append(4 - digits, '0');
         out.append(year, end);
         break;
       }

@@ -43,7 +43,15 @@ TEST(FormatDateTimeTest, Table) {
       {Valid(2958466.0), "%Y", "Invalid DateTime"},
       {Valid(-657435.0), "%Y", "Invalid DateTime"},
       {Valid(2958465.5), "%Y-%m-%d", "9999-12-31"},
-      {Valid(-657434.0), "%Y-%m-%d", "100-01-01"},
+      // The earliest years keep four digits, as a Cabrillo line's columns
+      // need.
+      {Valid(-657434.0), "%Y-%m-%d", "0100-01-01"},
+      {Valid(-600000.0), "%Y-%m-%d %H%M", "0257-04-02 0000"},
+      {Valid(-657434.0), "%d.%m.%Y", "01.01.0100"},
+      // 1900 was no leap year; 2100 will be none.
+      {Valid(60.0), "%d.%m.%Y", "28.02.1900"},
+      {Valid(61.0), "%d.%m.%Y", "01.03.1900"},
+      {Valid(DayCount(2100, 2, 28) + 1.0), "%d.%m.%Y", "01.03.2100"},
       // Other bytes, and unknown directives, are copied.
       {Valid(0.0), "%S %x 100%", "%S %x 100%"},
   };
