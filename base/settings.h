@@ -25,6 +25,8 @@ class Settings {
   // At most 99 bytes; `default_value` when the file, section or key is missing.
   std::string Read(const std::string& key,
                    const std::string& default_value = std::string()) const;
+  // Reads back as `value` (up to the 99 bytes), blanks at either end and
+  // quotes around it included.
   void Write(const std::string& key, const std::string& value) const;
 
  private:

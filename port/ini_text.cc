@@ -19,7 +19,11 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// As Windows' profile functions trim: white space and the end-of-file byte.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
+         c == '\x1A';
+}
 
 std::string Trim(const std::string& text) {
   size_t begin = 0;

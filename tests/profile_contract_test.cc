@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/settings.h"
 #include "port/platform.h"
 
 namespace velkaro {
@@ -124,6 +125,37 @@ TEST_F(ProfileContractTest, Windows1251BytesSurvive) {
   Write("Contest", contest);
   EXPECT_EQ(Read("Contest"), contest);
   EXPECT_EQ(File(), "[Settings]\r\nContest=" + contest + "\r\n");
+}
+
+// The profile functions take blanks at either end of a value and a pair of
+// quotes around it as no part of it: the header form lost them from what the
+// operator typed ("  Ivan  " came back "Ivan", "Вега" in quotes without them).
+TEST_F(ProfileContractTest, SettingsReadBackBlanksAndQuotesAsWritten) {
+  Settings settings(platform_);
+  const std::string values[] = {"  Ivan Petrov  ",
+                                " lead",
+                                "trail\t",
+                                "\"\xC2\xE5\xE3\xE0\"",
+                                "'x'",
+                                "\"",
+                                "\"open",
+                                "a \"b\" c",
+                                "\x1A",
+                                "\"  \"",
+                                ""};
+  for (const std::string& value : values) {
+    settings.Write("Name", value);
+    EXPECT_EQ(settings.Read("Name", "<default>"), value) << "[" << value << "]";
+  }
+  // Other values are stored as they stand.
+  settings.Write("Club", "R.C. \"Vega\"");
+  EXPECT_NE(File().find("\r\nClub=R.C. \"Vega\"\r\n"), std::string::npos) << File();
+}
+
+// The portable store trims what Windows' profile functions trim.
+TEST_F(ProfileContractTest, ControlBlanksAroundAValueAreTrimmed) {
+  Put("[Settings]\r\nName=\v\fIvan\x1A\r\n");
+  EXPECT_EQ(Read("Name"), "Ivan");
 }
 
 TEST_F(ProfileContractTest, MissingFolderIsNotCreated) {
