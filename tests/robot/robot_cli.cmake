@@ -178,7 +178,7 @@ expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")
 # refused as unreadable, the other files still checked.
 string(REPEAT "QSO:\n" 400001 junk)
 file(WRITE ${WORK}/junk.cbr "${junk}")
-run_robot(check ${WORK}/junk.cbr ua3zzz_broken.cbr)
+run_robot(check junk.cbr ua3zzz_broken.cbr)
 expect_status(2)
 expect_in(ERR "junk.cbr: 400001 lines, more than 400000: too many for a contest log")
 expect_in(OUT "ua3zzz_broken.cbr: 4 QSOs, 3 errors, 3 warnings")

@@ -70,8 +70,8 @@ TEST(DateOracleTest, SplitDayCountAgreesWithVarUdateFromDate) {
     ASSERT_EQ(Text(ours), Text(theirs)) << "day count " << days;
     const OleDate date{days, OleDate::kValid};
     char expected[64];
-    // The year has no padding of its own (four digits for the years in use).
-    std::snprintf(expected, sizeof expected, "%d-%02d-%02d %02d%02d", theirs.year,
+    // Four digits for every year, so that a Cabrillo line keeps its columns.
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d%02d", theirs.year,
                   theirs.month, theirs.day, theirs.hour, theirs.minute);
     ASSERT_EQ(FormatDateTime(date, "%Y-%m-%d %H%M"), expected) << days;
     ++compared;
