@@ -84,6 +84,12 @@ void StartUp(HWND dialog, ModeWindow* window) {
   // caption, and a resource lookup takes the loader lock, which an unload
   // holds while it waits for this thread.
   window->arrow = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  // A click looks the host up in steps that take the loader lock the first
+  // time they run in the process (COM's start, the ProgID in the registry,
+  // the running object table): gone through once here, so that no click
+  // needs that lock. The host's object may live on the thread that waits for
+  // this window; that wait answers its calls.
+  window->platform->OpenHostSession();
   HICON icon = ::LoadIconA(static_cast<HINSTANCE>(win32::ResourceModule()),
                            MAKEINTRESOURCEA(IDI_BAUD));
   ::SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

@@ -336,5 +336,77 @@ TEST_F(HostAutomationTest, UnloadWhileAClickWaitsForTheUnloadingThread) {
   ::CoUninitialize();
 }
 
+// The first click of a process looks the host up in steps that take the
+// loader lock the first time they run (COM's start, the ProgID in the
+// registry, the running object table), and an unload holds that lock while
+// it waits for the window: the plug-in freed right after that click waited
+// for good. Each case runs in a process of its own (see CMakeLists.txt), so
+// that its click is the process's first.
+void FreeRightAfterTheFirstClick(bool host_on_this_thread) {
+  ScratchFolder folder("first-click");
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID", 0, nullptr,
+                              0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kHostClassText),
+                   sizeof kHostClassText);
+  ::RegCloseKey(key);
+  FakeHost host;
+  DWORD registration = 0;
+  if (host_on_this_thread) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitialize(nullptr)));
+    ASSERT_TRUE(SUCCEEDED(
+        ::RegisterActiveObject(&host, kHostClass, ACTIVEOBJECT_STRONG, &registration)));
+  }
+  {
+    Plugin plugin;
+    ASSERT_TRUE(plugin.loaded());
+    plugin.Reset(0, "UA1AAA");
+    const HWND window = WaitForWindow(kModeWindowCaption);
+    ASSERT_NE(window, nullptr);
+    // Started before the unload takes the loader lock, which a thread needs
+    // to start.
+    std::atomic<bool> unloaded{false}, watching{false};
+    std::thread watchdog([&] {
+      watching = true;
+      for (int waited = 0; waited < 10000 && !unloaded; waited += 50) ::Sleep(50);
+      if (!unloaded) {
+        std::fprintf(stderr, "the unload still waits for the window after 10 s\n");
+        std::fflush(stderr);
+        ::TerminateProcess(::GetCurrentProcess(), 3);
+      }
+    });
+    while (!watching) ::Sleep(1);
+    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(window, 1004)));
+    // A tenth of a millisecond: the window's thread is then inside the
+    // click's first steps.
+    LARGE_INTEGER frequency, start, now;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    do {
+      ::QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 10000 < frequency.QuadPart);
+    plugin.Unload();
+    unloaded = true;
+    watchdog.join();
+    EXPECT_FALSE(::IsWindow(window));
+  }
+  if (host_on_this_thread) {
+    ::RevokeActiveObject(registration, nullptr);
+    ::CoUninitialize();
+  }
+  ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID");
+  ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application");
+}
+
+TEST(FreeRightAfterTheFirstClick, WithTheHostOnTheUnloadingThread) {
+  FreeRightAfterTheFirstClick(true);
+}
+
+TEST(FreeRightAfterTheFirstClick, WithNoHostRunning) {
+  FreeRightAfterTheFirstClick(false);
+}
+
 }  // namespace
 }  // namespace velkaro::wintest
