@@ -15,6 +15,7 @@ set(VELKARO_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
 add_library(velkaro_port_win32 STATIC
   port/platform_win32.cc
   port/win32_header_form.cc
+  port/win32_host_calls.cc
   port/win32_host_session.cc
   port/win32_mode_window.cc
   port/win32_threads.cc
@@ -41,6 +42,7 @@ if(VELKARO_MINGW_THREADS STREQUAL "win32")
     plugin/plugin_instance.cc
     port/platform_default_win32.cc
     port/dll_main_win32.cc
+    port/win32_entry_guards.cc
     resources/velkaro.rc
     resources/velkaro.def
   )

@@ -11,6 +11,7 @@
 
 #include "port/temporary_name.h"
 #include "port/win32_api.h"
+#include "port/win32_host_calls.h"
 
 namespace velkaro {
 namespace win32 {
@@ -278,6 +279,9 @@ std::optional<FileVersion> Win32Platform::GetFileVersion(const std::string& path
 }
 
 void Win32Platform::ShowMessage(const std::string& text) {
+  // The box's loop handles the host's messages too: one may free the
+  // library while the box is open.
+  win32::HoldLibraryDuringModalLoop();
   ::MessageBoxA(nullptr, text.c_str(), nullptr, MB_OK);
 }
 

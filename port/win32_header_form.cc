@@ -8,6 +8,7 @@
 
 #include "port/platform_win32.h"
 #include "port/win32_api.h"
+#include "port/win32_host_calls.h"
 #include "resources/velkaro_ids.h"
 
 namespace velkaro {
@@ -150,6 +151,9 @@ HWND OwnerWindow() {
 }  // namespace
 
 FormResult Win32Platform::ShowHeaderForm(HeaderFormFields* fields) {
+  // The form's loop handles the host's messages too: one may free the
+  // library while the form is open.
+  win32::HoldLibraryDuringModalLoop();
   HeaderForm form{fields};
   const INT_PTR result = ::DialogBoxParamA(
       static_cast<HINSTANCE>(win32::ResourceModule()), MAKEINTRESOURCEA(IDD_CABRILLO),

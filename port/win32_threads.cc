@@ -27,6 +27,7 @@
 
 #include "port/platform_win32.h"
 #include "port/win32_api.h"
+#include "port/win32_host_calls.h"
 
 // The thunk, position independent: every address it needs comes from its
 // slot. stdcall DWORD thunk(ThreadSlot* slot), never returns.
@@ -123,6 +124,7 @@ Win32Platform::Win32Platform() {
   // the library's statics have no guards against a first use from two
   // threads.
   win32::Pages();
+  win32::PrepareHostCalls();
 }
 
 void Win32Platform::ForgetEndedThreads() {

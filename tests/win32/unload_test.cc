@@ -338,6 +338,72 @@ TEST_F(UnloadTest, LoadsAndUnloadsGiveBackTlsSlotsAndHandles) {
   }
 }
 
+// A message of the host's own, handled inside a dialog of the plug-in on the
+// host's thread, frees the plug-in: here a timer, as a shutdown notice or a
+// posted command might. The dialog's loop went on in unmapped code (an access
+// violation Wine swallows, and the call never returned). Now the dialog ends
+// as the operator closes it, the call returns, and the library is unloaded
+// then, its mode window closed.
+HMODULE module_to_free = nullptr;
+std::atomic<bool> freed_by_the_host{false};
+
+VOID CALLBACK FreeFromTheHostsTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+  ::KillTimer(nullptr, timer);
+  ::FreeLibrary(module_to_free);
+  freed_by_the_host = true;
+}
+
+struct DialogCloser {
+  DWORD host_thread;
+  static BOOL CALLBACK Close(HWND window, LPARAM) {
+    char name[32] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window))
+      ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
+    return TRUE;
+  }
+  // The operator closes the dialog once the host has freed the plug-in.
+  static DWORD WINAPI Run(void* self) {
+    const DWORD thread = static_cast<DialogCloser*>(self)->host_thread;
+    if (!WaitFor([] { return freed_by_the_host.load(); }, 20)) return 1;
+    ::Sleep(200);  // the dialog handles a few more messages first
+    ::EnumThreadWindows(thread, &Close, 0);
+    return 0;
+  }
+};
+
+TEST_F(UnloadTest, FreeWhileADialogOfTheHeaderFormOrTheSetupIsOpen) {
+  UnloadWatchdog watchdog;  // running before any unload
+  for (const bool header_form : {true, false}) {
+    const char* what = header_form ? "the header form" : "the setup message";
+    LoadedPlugin plugin;
+    ASSERT_NE(plugin.reset, nullptr);
+    auto* setup = plugin.Find<host_api::SetupFn>("SetupSet0");
+    ASSERT_NE(setup, nullptr);
+    module_to_free = plugin.module;
+    freed_by_the_host = false;
+    DialogCloser closer{::GetCurrentThreadId()};
+    HANDLE operator_thread =
+        ::CreateThread(nullptr, 0, &DialogCloser::Run, &closer, 0, nullptr);
+    ASSERT_NE(operator_thread, nullptr);
+    ASSERT_NE(::SetTimer(nullptr, 0, 300, &FreeFromTheHostsTimer), 0u);
+    // A dialog left in unmapped code never returns: the ctest timeout.
+    if (header_form) {
+      EXPECT_EQ(plugin.Reset(1), 1) << what;
+    } else {
+      setup();
+    }
+    EXPECT_TRUE(freed_by_the_host) << what;
+    ::WaitForSingleObject(operator_thread, 20000);
+    ::CloseHandle(operator_thread);
+    char name[MAX_PATH] = {};
+    EXPECT_EQ(::GetModuleFileNameA(plugin.module, name, sizeof name), 0u)
+        << what << ": still loaded";
+    EXPECT_TRUE(WindowsNamed(kModeWindowCaption).empty()) << what;
+  }
+}
+
 // The operator has the mode window's system menu open, or is moving the
 // window (as Alt+Space, M does), when the host unloads the plug-in: the
 // unload ends the menu or the move and returns at once.
