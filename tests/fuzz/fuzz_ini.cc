@@ -21,7 +21,11 @@ void Require(bool condition, const char* what) {
   std::abort();
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// What the profile functions trim around names and values.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
+         c == '\x1A';
+}
 
 bool Framed(const std::string& text) {
   return text.empty() || (!IsBlank(text.front()) && !IsBlank(text.back()));
