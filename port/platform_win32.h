@@ -31,7 +31,18 @@ std::string FullPath(const std::string& path);
 void SetProcessExiting();
 bool ProcessExiting();
 
+// The one-time steps of a click's look-up of the host, which take the
+// loader lock the first time they run in a process: COM's start, the ProgID
+// in the registry, the running object table (asked for a class no program
+// registers, so that nothing calls into the host).
+void PrepareHostLookup();
+
 struct ThreadSlot;  // lives in memory that outlives the library
+
+// The code that frees the library and returns to the host's call
+// (win32_host_calls.h), in the same memory as the threads' start code; null
+// when that memory could not be made.
+void* ReleaseCode();
 
 // A lock that needs no thread library: a critical section, opaque here so
 // that the header needs no <windows.h>. The DLL is built without the POSIX

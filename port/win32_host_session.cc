@@ -14,6 +14,11 @@ namespace velkaro {
 namespace {
 
 constexpr DISPID kCommandMethod = 16;
+constexpr wchar_t kHostProgId[] = L"Zelvo2.Application";
+// A class no program registers: looked up to prepare the look-up alone.
+// {3C7A1E94-5B2D-4F60-9E8A-71D4C0B6A25F}
+constexpr CLSID kNoClass = {
+    0x3c7a1e94, 0x5b2d, 0x4f60, {0x9e, 0x8a, 0x71, 0xd4, 0xc0, 0xb6, 0xa2, 0x5f}};
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return std::wstring();
@@ -63,7 +68,7 @@ class ComHostSession final : public HostSession {
   ComHostSession() {
     com_ready_ = SUCCEEDED(::CoInitialize(nullptr));
     CLSID host_class = {};
-    ::CLSIDFromProgID(L"Zelvo2.Application", &host_class);  // a failure fails below
+    ::CLSIDFromProgID(kHostProgId, &host_class);  // a failure fails below
     IUnknown* running = nullptr;
     if (SUCCEEDED(::GetActiveObject(host_class, nullptr, &running)) && running) {
       void* dispatch = nullptr;
@@ -129,6 +134,21 @@ class ComHostSession final : public HostSession {
 };
 
 }  // namespace
+
+namespace win32 {
+
+void PrepareHostLookup() {
+  const bool com_ready = SUCCEEDED(::CoInitialize(nullptr));
+  CLSID host_class = {};
+  ::CLSIDFromProgID(kHostProgId, &host_class);
+  IUnknown* none = nullptr;
+  if (SUCCEEDED(::GetActiveObject(kNoClass, nullptr, &none)) && none != nullptr) {
+    none->Release();
+  }
+  if (com_ready) ::CoUninitialize();
+}
+
+}  // namespace win32
 
 std::unique_ptr<HostSession> Win32Platform::OpenHostSession() {
   return std::make_unique<ComHostSession>();

@@ -85,11 +85,10 @@ void StartUp(HWND dialog, ModeWindow* window) {
   // holds while it waits for this thread.
   window->arrow = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   // A click looks the host up in steps that take the loader lock the first
-  // time they run in the process (COM's start, the ProgID in the registry,
-  // the running object table): gone through once here, so that no click
-  // needs that lock. The host's object may live on the thread that waits for
-  // this window; that wait answers its calls.
-  window->platform->OpenHostSession();
+  // time they run in the process: gone through once here, so that no click
+  // needs that lock. Nothing here calls the host, whose object may live on a
+  // thread that is busy.
+  win32::PrepareHostLookup();
   HICON icon = ::LoadIconA(static_cast<HINSTANCE>(win32::ResourceModule()),
                            MAKEINTRESOURCEA(IDI_BAUD));
   ::SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));

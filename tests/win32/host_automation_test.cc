@@ -45,7 +45,11 @@ class FakeHost final : public IDispatch {
   // the host starts.
   std::string refuse;
 
+  // Calls of QueryInterface so far, from COM or a caller.
+  int QueryCount() const { return queries_; }
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    ++queries_;
     if (iid == IID_IUnknown || iid == IID_IDispatch) {
       *out = static_cast<IDispatch*>(this);
       AddRef();
@@ -99,6 +103,7 @@ class FakeHost final : public IDispatch {
   std::mutex lock_;
   std::vector<std::string> commands_;
   std::atomic<ULONG> references_{1};
+  std::atomic<int> queries_{0};
 };
 
 // The running host: registers its object, pumps until stopped, then revokes
@@ -235,6 +240,25 @@ TEST_F(HostAutomationTest, EachButtonSendsItsCommandsInOrder) {
   EXPECT_EQ(host_.Commands(),
             (std::vector<std::string>{"<MODE:CW>", "<MODE:SSB>", "<MODE:RTTY>",
                                       "<BAUDRATE:45.45>"}));
+}
+
+// Opening the window prepares the click's look-up without calling the host:
+// a host whose object's thread is busy would hold up the contest start.
+TEST_F(HostAutomationTest, OpeningTheWindowCallsNothingOfTheHost) {
+  StartHost();
+  plugin_.Unload();
+  ASSERT_TRUE(WaitFor([] { return WindowsNamed(kModeWindowCaption).empty(); }));
+  const int queries = host_.QueryCount();
+  Plugin again;
+  ASSERT_TRUE(again.loaded());
+  ASSERT_EQ(again.Reset(0, "UA1AAA"), 1);
+  window_ = WaitForWindow(kModeWindowCaption);
+  ASSERT_NE(window_, nullptr);
+  EXPECT_EQ(host_.QueryCount(), queries);
+  // The first click reaches the host.
+  Click(1004);
+  ASSERT_TRUE(WaitForCommands(1));
+  again.Unload();
 }
 
 TEST_F(HostAutomationTest, NoHostRunningSendsNothingAndShowsNothing) {
