@@ -142,11 +142,14 @@ std::string Win32Platform::GetProfileString(const std::string& section,
                                             const std::string& default_value,
                                             const std::string& path) {
   std::lock_guard<win32::CriticalSection> hold(profile_lock_);
-  char buffer[100];
+  // Read at more than its length, then cut to the 99 bytes a read gives: a
+  // buffer of 100 cuts a quoted value (Settings quotes some) before its
+  // quotes are dropped, and the value's last byte goes as the closing quote.
+  char buffer[256];
   const DWORD length =
       ::GetPrivateProfileStringA(section.c_str(), key.c_str(), default_value.c_str(),
                                  buffer, sizeof buffer, win32::FullPath(path).c_str());
-  return std::string(buffer, length);
+  return std::string(buffer, std::min<DWORD>(length, 99));
 }
 
 namespace {

@@ -147,6 +147,14 @@ TEST_F(ProfileContractTest, SettingsReadBackBlanksAndQuotesAsWritten) {
     settings.Write("Name", value);
     EXPECT_EQ(settings.Read("Name", "<default>"), value) << "[" << value << "]";
   }
+  // Quoted in the file, such values still come back whole up to 99 bytes,
+  // and cut there.
+  const std::string x98(98, 'x');
+  for (const std::string& value :
+       {x98 + " ", " " + x98, "\"" + std::string(97, 'x') + "\"", " " + x98 + "yyy"}) {
+    settings.Write("Name", value);
+    EXPECT_EQ(settings.Read("Name", "<default>"), value.substr(0, 99)) << value.size();
+  }
   // Other values are stored as they stand.
   settings.Write("Club", "R.C. \"Vega\"");
   EXPECT_NE(File().find("\r\nClub=R.C. \"Vega\"\r\n"), std::string::npos) << File();
