@@ -1,6 +1,5 @@
 #include "port/win32_host_calls.h"
 
-#include <cstring>
 #include <mutex>
 
 #include "port/platform_win32.h"
@@ -11,10 +10,6 @@ void* velkaro_release_code = nullptr;
 namespace velkaro::win32 {
 namespace {
 
-// push eax (the result); push ecx (the module); call edx (FreeLibrary,
-// stdcall: takes its argument); pop eax; ret (to the host).
-constexpr unsigned char kReleaseCode[] = {0x50, 0x51, 0xFF, 0xD2, 0x58, 0xC3};
-
 CriticalSection lock;
 int depth = 0;           // counted calls in progress, on any thread
 HMODULE held = nullptr;  // the library's reference to itself
@@ -23,18 +18,8 @@ FARPROC free_library = nullptr;
 }  // namespace
 
 void PrepareHostCalls() {
-  if (velkaro_release_code != nullptr) return;
   free_library = ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "FreeLibrary");
-  if (free_library == nullptr) return;
-  // Never freed: it runs after the library may be gone.
-  void* memory = ::VirtualAlloc(nullptr, sizeof kReleaseCode, MEM_RESERVE | MEM_COMMIT,
-                                PAGE_READWRITE);
-  if (memory == nullptr) return;
-  std::memcpy(memory, kReleaseCode, sizeof kReleaseCode);
-  DWORD old = 0;
-  if (!::VirtualProtect(memory, sizeof kReleaseCode, PAGE_EXECUTE_READ, &old)) return;
-  ::FlushInstructionCache(::GetCurrentProcess(), memory, sizeof kReleaseCode);
-  velkaro_release_code = memory;
+  if (free_library != nullptr) velkaro_release_code = ReleaseCode();
 }
 
 void HoldLibraryDuringModalLoop() {

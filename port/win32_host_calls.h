@@ -4,9 +4,10 @@
 // may free the library (a timer, a shutdown): the loop would then go on in
 // unmapped code. So while one runs, the library holds a reference to itself,
 // given back when the host's outermost such call returns, after the library's
-// last instruction: a few bytes of code in memory of their own call
-// FreeLibrary and then return to the host, as FreeLibraryAndExitThread does
-// for a thread. A host that freed the library meanwhile has its unload then.
+// last instruction: a few bytes of code outside the library (beside the
+// threads' start code, win32_threads.cc) call FreeLibrary and then return to
+// the host, as FreeLibraryAndExitThread does for a thread. A host that freed
+// the library meanwhile has its unload then.
 //
 // The two entry points are assembly in the library alone
 // (win32_entry_guards.cc): they count each call in and out here and return
@@ -19,9 +20,8 @@
 
 namespace velkaro::win32 {
 
-// Makes the release code; at load, on the loading thread. Without it (no
-// memory) no reference is ever taken, and a loop freed under it fails as
-// before.
+// Finds the release code; at load, on the loading thread. Without it (no
+// memory) no reference is ever taken.
 void PrepareHostCalls();
 
 // Called as a modal loop begins on the host's thread: inside a counted call,

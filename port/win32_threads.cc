@@ -56,8 +56,16 @@ _velkaro_thread_thunk_begin:
 1:
     pushl $0
     call *12(%ebx)
+    .globl _velkaro_release_code_begin
+_velkaro_release_code_begin:    # see win32_host_calls.h
+    pushl %eax                  # the entry point's result
+    pushl %ecx                  # the module
+    call *%edx                  # FreeLibrary (stdcall)
+    popl %eax
+    ret                         # to the host
 _velkaro_thread_thunk_end:
 )");
+extern "C" const unsigned char velkaro_release_code_begin[];
 
 namespace velkaro {
 namespace win32 {
@@ -80,9 +88,9 @@ namespace {
 constexpr size_t kPage = 4096;
 constexpr size_t kSlotCount = kPage / sizeof(ThreadSlot);
 
-// Page 1: the thunk (execute, read). Page 2: the slots (read, write). One per
-// loaded library, never freed: a thread may still run the thunk after the
-// library is gone.
+// Page 1: the thunk, and the host calls' release code (execute, read). Page 2: the slots
+// (read, write). One per loaded library, never freed: a thread may still run the thunk
+// after the library is gone.
 struct ThunkPages {
   LPTHREAD_START_ROUTINE start = nullptr;
   ThreadSlot* slots = nullptr;
@@ -106,6 +114,17 @@ ThunkPages* Pages() {
   }();
   return pages;
 }
+
+}  // namespace
+
+void* ReleaseCode() {
+  ThunkPages* pages = Pages();
+  if (pages == nullptr) return nullptr;
+  return reinterpret_cast<unsigned char*>(pages->start) +
+         (velkaro_release_code_begin - velkaro_thread_thunk_begin);
+}
+
+namespace {
 
 bool HasEnded(HANDLE thread) { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }
 
@@ -153,8 +172,7 @@ bool Win32Platform::StartThread(void (*body)(void*), void* argument) {
   // Let the window come up before the host may unload the library: creating
   // a window takes the loader lock (input method, cursors), and an unload
   // holds that lock while it waits for the window, which would never come.
-  // The window looks up the host's automation object meanwhile, which may
-  // live on this thread: its calls are answered while waiting.
+  // Calls into this thread's apartment are answered meanwhile.
   const DWORD start = ::GetTickCount();
   while (window_settled_ != nullptr && ::GetTickCount() - start < 10000) {
     if (::WaitForSingleObject(window_settled_, 0) == WAIT_OBJECT_0) break;
