@@ -1,7 +1,8 @@
 // Loading the plug-in library by path and finding its entry points by their
-// plain names, as the host does: dlopen here, LoadLibraryW on Windows (so
-// that a path outside the ANSI code page loads too). Shared by the replay
-// host and the tests that load the built library.
+// plain names, as the host does: dlopen here, on Windows LoadLibraryW for a
+// path (so that one outside the ANSI code page loads too) and LoadLibraryA
+// for a text in the ANSI code page (an environment variable's). Shared by the
+// replay host and the tests that load the built library.
 
 #ifndef VELKARO_TOOLS_PLUGIN_LIBRARY_H_
 #define VELKARO_TOOLS_PLUGIN_LIBRARY_H_
@@ -27,18 +28,20 @@ class PluginLibrary {
   // Loads the library; loaded() tells whether that worked, error() why not.
   explicit PluginLibrary(const std::filesystem::path& path) {
 #if defined(_WIN32)
-    handle_ = ::LoadLibraryW(path.c_str());
-    if (handle_ == nullptr) {
-      error_ = "LoadLibrary failed with error " + std::to_string(::GetLastError());
-    }
+    Loaded(::LoadLibraryW(path.c_str()));
 #else
-    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) {
-      const char* reason = ::dlerror();
-      error_ = reason ? reason : "dlopen failed";
-    }
+    Load(path.string());
 #endif
   }
+  explicit PluginLibrary(const std::string& path) {
+#if defined(_WIN32)
+    Loaded(::LoadLibraryA(path.c_str()));
+#else
+    Load(path);
+#endif
+  }
+  explicit PluginLibrary(const char* path) : PluginLibrary(std::string(path)) {}
+
   // Unloads the library: the plug-in's exit code runs here.
   ~PluginLibrary() { Unload(); }
   PluginLibrary(const PluginLibrary&) = delete;
@@ -88,6 +91,23 @@ class PluginLibrary {
   }
 
  private:
+#if defined(_WIN32)
+  void Loaded(HMODULE module) {
+    handle_ = module;
+    if (handle_ == nullptr) {
+      error_ = "LoadLibrary failed with error " + std::to_string(::GetLastError());
+    }
+  }
+#else
+  void Load(const std::string& path) {
+    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) {
+      const char* reason = ::dlerror();
+      error_ = reason ? reason : "dlopen failed";
+    }
+  }
+#endif
+
   void* handle_ = nullptr;
   std::string error_;
 };
