@@ -172,13 +172,10 @@ bool Win32Platform::StartThread(void (*body)(void*), void* argument) {
   // Let the window come up before the host may unload the library: creating
   // a window takes the loader lock (input method, cursors), and an unload
   // holds that lock while it waits for the window, which would never come.
-  // Calls into this thread's apartment are answered meanwhile.
-  const DWORD start = ::GetTickCount();
-  while (window_settled_ != nullptr && ::GetTickCount() - start < 10000) {
-    if (::WaitForSingleObject(window_settled_, 0) == WAIT_OBJECT_0) break;
+  for (int waited = 0; waited < 10000 && window_settled_ != nullptr; waited += 10) {
+    if (::WaitForSingleObject(window_settled_, 10) == WAIT_OBJECT_0) break;
     const LONG state = slot->state;
     if (win32::HasEnded(thread) || state == win32::kDone || state == win32::kDead) break;
-    SleepAnsweringCalls(1);
   }
   return true;
 }
