@@ -138,14 +138,15 @@ class ComHostSession final : public HostSession {
 namespace win32 {
 
 void PrepareHostLookup() {
-  const bool com_ready = SUCCEEDED(::CoInitialize(nullptr));
+  // COM stays started on the window's thread until the thread ends, so that
+  // no click starts or ends it for the whole process.
+  ::CoInitialize(nullptr);
   CLSID host_class = {};
   ::CLSIDFromProgID(kHostProgId, &host_class);
   IUnknown* none = nullptr;
   if (SUCCEEDED(::GetActiveObject(kNoClass, nullptr, &none)) && none != nullptr) {
     none->Release();
   }
-  if (com_ready) ::CoUninitialize();
 }
 
 }  // namespace win32
