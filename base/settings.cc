@@ -1,24 +1,21 @@
 #include "base/settings.h"
 
+#include "port/ini_text.h"
+
 namespace velkaro {
 namespace {
 
-// What the profile functions take as blanks around a value, no part of it.
-bool IsProfileBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
-         c == '\x1A';
-}
-
-// The profile functions also take one pair of quotes around a value as no
-// part of it: a value with blanks at either end, or inside such a pair, is
-// stored inside double quotes, which the reading drops, so that it reads
-// back as written. Every other value is stored as it stands.
+// The profile functions take blanks around a value (ini::IsProfileBlank) and
+// one pair of quotes around it as no part of it: a value with blanks at
+// either end, or inside such a pair, is stored inside double quotes, which
+// the reading drops, so that it reads back as written. Every other value is
+// stored as it stands.
 std::string Stored(const std::string& value) {
   if (value.empty()) return value;
   const char first = value.front(), last = value.back();
   const bool quoted =
       value.size() >= 2 && first == last && (first == '"' || first == '\'');
-  if (!quoted && !IsProfileBlank(first) && !IsProfileBlank(last)) return value;
+  if (!quoted && !ini::IsProfileBlank(first) && !ini::IsProfileBlank(last)) return value;
   return '"' + value + '"';
 }
 

@@ -19,17 +19,11 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// As Windows' profile functions trim: white space and the end-of-file byte.
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
-         c == '\x1A';
-}
-
 std::string Trim(const std::string& text) {
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && IsBlank(text[begin])) ++begin;
-  while (end > begin && IsBlank(text[end - 1])) --end;
+  while (begin < end && IsProfileBlank(text[begin])) ++begin;
+  while (end > begin && IsProfileBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 
@@ -107,6 +101,11 @@ SectionRange Find(const std::vector<std::string>& lines, const std::string& sect
 }
 
 }  // namespace
+
+bool IsProfileBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
+         c == '\x1A';
+}
 
 std::optional<std::string> FindValue(const std::string& file, const std::string& section,
                                      const std::string& key) {

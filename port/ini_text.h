@@ -11,6 +11,10 @@
 
 namespace velkaro::ini {
 
+// What Windows' profile functions trim around names and values: white space
+// and the end-of-file byte.
+bool IsProfileBlank(char c);
+
 // The value of `key` in the first section named `section`, or nothing when
 // the section or the key is missing. Lines may end in LF or CR LF.
 std::optional<std::string> FindValue(const std::string& file, const std::string& section,
