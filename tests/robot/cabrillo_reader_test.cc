@@ -184,16 +184,22 @@ TEST(CabrilloReaderTest, UnreadableFiles) {
   EXPECT_FALSE(error.empty());
 }
 
+// A new, empty folder of its own for a test's files.
+std::filesystem::path NewScratchFolder(const std::string& prefix) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      (prefix +
+       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 // A file beyond the size limit is refused before it is read: one of 50 GB
 // left among the logs made the robot abort on a failed allocation. The files
 // are sparse, so they cost no disk.
 TEST(CabrilloReaderTest, FilesLargerThanAnyLogAreRefused) {
   namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() /
-      ("velkaro_reader_size_test_" +
-       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(dir);
+  const fs::path dir = NewScratchFolder("velkaro_reader_size_test_");
   const struct {
     const char* name;
     uintmax_t size;
@@ -226,11 +232,7 @@ TEST(CabrilloReaderTest, FilesLargerThanAnyLogAreRefused) {
 // line without a line end counts.
 TEST(CabrilloReaderTest, FilesOfMoreLinesThanAnyLogAreRefused) {
   namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() /
-      ("velkaro_reader_lines_test_" +
-       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(dir);
+  const fs::path dir = NewScratchFolder("velkaro_reader_lines_test_");
   std::string lines;
   for (size_t i = 0; i < kMaxLogLines; ++i) lines += "QSO:\n";
   const struct {

@@ -151,6 +151,55 @@ class HostThread {
   std::thread thread_;
 };
 
+// The host's ProgID, "Zelvo2.Application", naming the fake host's class.
+bool RegisterHostProgId() {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID", 0, nullptr, 0,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kHostClassText),
+                   sizeof kHostClassText);
+  ::RegCloseKey(key);
+  return true;
+}
+
+void UnregisterHostProgId() {
+  ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID");
+  ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application");
+}
+
+// Ends the process with status 3 when an unload has not returned within 10 s,
+// so that a hang fails in seconds, not on the test's timeout. Made before
+// the unload takes the loader lock, which a thread needs to start; the
+// unload is over at Done() or when it goes.
+class UnloadWatchdog {
+ public:
+  UnloadWatchdog()
+      : thread_([this] {
+          watching_ = true;
+          for (int waited = 0; waited < 10000 && !done_; waited += 50) ::Sleep(50);
+          if (!done_) {
+            std::fprintf(stderr, "the unload still waits for the window after 10 s\n");
+            std::fflush(stderr);
+            ::TerminateProcess(::GetCurrentProcess(), 3);
+          }
+        }) {
+    while (!watching_) ::Sleep(1);
+  }
+  ~UnloadWatchdog() { Done(); }
+  UnloadWatchdog(const UnloadWatchdog&) = delete;
+  UnloadWatchdog& operator=(const UnloadWatchdog&) = delete;
+  void Done() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> watching_{false}, done_{false};
+  std::thread thread_;
+};
+
 struct ThreadWindows {
   HWND window;
   std::vector<HWND> others;
@@ -172,14 +221,7 @@ BOOL CALLBACK CollectText(HWND child, LPARAM data) {
 class HostAutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HKEY key = nullptr;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID", 0,
-                                nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    ::RegSetValueExA(key, nullptr, 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(kHostClassText),
-                     sizeof kHostClassText);
-    ::RegCloseKey(key);
+    ASSERT_TRUE(RegisterHostProgId());
     ASSERT_TRUE(plugin_.loaded());
     plugin_.Reset(0, "UA1AAA");
     window_ = WaitForWindow(kModeWindowCaption);
@@ -188,8 +230,7 @@ class HostAutomationTest : public ::testing::Test {
   void TearDown() override {
     plugin_.Unload();
     host_thread_.reset();
-    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID");
-    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application");
+    UnregisterHostProgId();
   }
 
   void StartHost() {
@@ -333,23 +374,10 @@ TEST_F(HostAutomationTest, UnloadWhileAClickWaitsForTheUnloadingThread) {
   // host has arrived in its queue.
   ASSERT_TRUE(WaitFor([] { return (::GetQueueStatus(QS_POSTMESSAGE) >> 16) != 0; }));
   ::Sleep(200);
-  // A hang fails here after a few seconds, not on the test's timeout. The
-  // watchdog runs before the unload takes the loader lock, which a thread
-  // needs to start.
-  std::atomic<bool> unloaded{false}, watching{false};
-  std::thread watchdog([&] {
-    watching = true;
-    for (int waited = 0; waited < 10000 && !unloaded; waited += 50) ::Sleep(50);
-    if (!unloaded) {
-      std::fprintf(stderr, "the unload still waits for the window after 10 s\n");
-      std::fflush(stderr);
-      ::TerminateProcess(::GetCurrentProcess(), 3);
-    }
-  });
-  while (!watching) ::Sleep(1);
-  plugin_.Unload();
-  unloaded = true;
-  watchdog.join();
+  {
+    UnloadWatchdog watchdog;
+    plugin_.Unload();
+  }
   EXPECT_FALSE(::IsWindow(window_));
   // Whatever of the click had reached the host stands; once the unload
   // asked the window to close, nothing more was sent.
@@ -368,13 +396,7 @@ TEST_F(HostAutomationTest, UnloadWhileAClickWaitsForTheUnloadingThread) {
 // that its click is the process's first.
 void FreeRightAfterTheFirstClick(bool host_on_this_thread) {
   ScratchFolder folder("first-click");
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID", 0, nullptr,
-                              0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kHostClassText),
-                   sizeof kHostClassText);
-  ::RegCloseKey(key);
+  ASSERT_TRUE(RegisterHostProgId());
   FakeHost host;
   DWORD registration = 0;
   if (host_on_this_thread) {
@@ -388,19 +410,7 @@ void FreeRightAfterTheFirstClick(bool host_on_this_thread) {
     plugin.Reset(0, "UA1AAA");
     const HWND window = WaitForWindow(kModeWindowCaption);
     ASSERT_NE(window, nullptr);
-    // Started before the unload takes the loader lock, which a thread needs
-    // to start.
-    std::atomic<bool> unloaded{false}, watching{false};
-    std::thread watchdog([&] {
-      watching = true;
-      for (int waited = 0; waited < 10000 && !unloaded; waited += 50) ::Sleep(50);
-      if (!unloaded) {
-        std::fprintf(stderr, "the unload still waits for the window after 10 s\n");
-        std::fflush(stderr);
-        ::TerminateProcess(::GetCurrentProcess(), 3);
-      }
-    });
-    while (!watching) ::Sleep(1);
+    UnloadWatchdog watchdog;
     ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(1004, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(window, 1004)));
     // A tenth of a millisecond: the window's thread is then inside the
@@ -412,16 +422,14 @@ void FreeRightAfterTheFirstClick(bool host_on_this_thread) {
       ::QueryPerformanceCounter(&now);
     } while ((now.QuadPart - start.QuadPart) * 10000 < frequency.QuadPart);
     plugin.Unload();
-    unloaded = true;
-    watchdog.join();
+    watchdog.Done();
     EXPECT_FALSE(::IsWindow(window));
   }
   if (host_on_this_thread) {
     ::RevokeActiveObject(registration, nullptr);
     ::CoUninitialize();
   }
-  ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application\\CLSID");
-  ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "Zelvo2.Application");
+  UnregisterHostProgId();
 }
 
 TEST(FreeRightAfterTheFirstClick, WithTheHostOnTheUnloadingThread) {
