@@ -202,8 +202,11 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
   const int count = std::max(1, std::min(threads, static_cast<int>(slots.size())));
   RunOnThreads(count, [&](int) { work(); });
 
-  // One log per call: the newest file, then the last name. Every other file
-  // of the call names the one finally judged.
+  // One log per call: a log of this contest before one of another (an
+  // operator's newer log of another contest must not replace the real one),
+  // then the newest file, then the last name. Every other file of the call
+  // names the one finally judged.
+  auto ours = [&](size_t k) { return slots[k].contest == kContestName; };
   std::unordered_map<std::string, size_t> winner;
   std::vector<size_t> losers;
   for (size_t k = 0; k < slots.size(); ++k) {
@@ -211,14 +214,18 @@ bool LoadContest(const std::string& dir, const CheckOptions& check, int threads,
     if (!slot.problem.empty()) continue;
     auto [at, added] = winner.emplace(slot.log.call, k);
     if (added) continue;
-    const bool newer = slot.modified >= slots[at->second].modified;
-    losers.push_back(newer ? at->second : k);
-    if (newer) at->second = k;
+    const size_t held = at->second;
+    const bool wins =
+        ours(k) != ours(held) ? ours(k) : slot.modified >= slots[held].modified;
+    losers.push_back(wins ? held : k);
+    if (wins) at->second = k;
   }
   for (size_t k : losers) {
     Slot& loser = slots[k];
-    loser.problem = "CALLSIGN: " + loser.log.call + " again; the newer file " +
-                    slots[winner.at(loser.log.call)].name + " is judged instead";
+    const size_t judged = winner.at(loser.log.call);
+    loser.problem = "CALLSIGN: " + loser.log.call + " again; the " +
+                    (ours(judged) && !ours(k) ? "file of this contest " : "newer file ") +
+                    slots[judged].name + " is judged instead";
   }
   for (Slot& slot : slots) {
     if (!slot.problem.empty()) {

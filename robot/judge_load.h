@@ -21,7 +21,8 @@ struct LoadedContest {
 };
 
 // Reads every regular file directly inside `dir` with `threads` threads (at
-// least one). When two files carry the same CALLSIGN:, the newer one (by
+// least one). When two files carry the same CALLSIGN:, a log of this
+// contest counts before a log of another, then the newer one (by
 // modification time, then by name) counts. False, with `*error`, only when
 // the folder itself cannot be read; unreadable or empty files and logs of
 // another contest are messages, and the rest is read.

@@ -157,6 +157,11 @@ def bad_input(robot, work):
     write("empty.cbr", "")
     write("cqww.log", LOG.format(contest="CQ-WW-CW", call="R3CC", name="C", club="",
                                  qsos=qso("R3CC", "R1AA", "001", "002", "1010", "14025")))
+    # A newer log of another contest under a participant's call: the log of
+    # this contest stays the one judged.
+    write("a-cqww.cbr", LOG.format(contest="CQ-WW-CW", call="R1AA", name="A", club="",
+                                   qsos=qso("R1AA", "K1ABC", "016", "005")))
+    os.utime(os.path.join(logs, "a-cqww.cbr"), (4_000_000_000, 4_000_000_000))
     write("noise.bin", "\x00\x01garbage\nQSO: broken\n")
     os.symlink("does-not-exist.cbr", os.path.join(logs, "dangling.cbr"))
     # A file beyond the size of any log (sparse: it takes no disk).
@@ -172,6 +177,8 @@ def bad_input(robot, work):
                    "contest log); not judged",
                    "b-old.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "b-0.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
+                   "a-cqww.cbr: CALLSIGN: R1AA again; the file of this contest a.cbr is "
+                   "judged instead",
                    "cqww.log: CONTEST: is \"CQ-WW-CW\"", "noise.bin:"):
         check(needle in err, "bad input: no message %r in %r" % (needle, err))
     rows = rows_of(os.path.join(work, "bad-out", "qsos.csv"))[1:]
