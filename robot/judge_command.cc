@@ -12,6 +12,7 @@
 #include "robot/judge_engine.h"
 #include "robot/judge_load.h"
 #include "robot/judge_report.h"
+#include "robot/log_check.h"
 
 namespace velkaro::robot {
 
@@ -95,7 +96,7 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
   if (!options.stations.empty()) {
     std::string bytes, why;
     if (!ReadFileBytes(options.stations, &bytes, &why)) {
-      err << "velkaro-robot: " << options.stations << ": " << why << "\n";
+      err << "velkaro-robot: " << PrintableText(options.stations) << ": " << why << "\n";
       return kExitTrouble;
     }
     check.stations = StationsFromFile(bytes);
@@ -112,17 +113,19 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
     LoadedContest contest;
     std::string why;
     if (!LoadContest(options.log_dir, check, threads, &contest, &why)) {
-      err << "velkaro-robot: " << why << "\n";
+      err << "velkaro-robot: " << PrintableText(why) << "\n";
       return kExitTrouble;
     }
+    // File names, calls and CONTEST: texts come from the participants:
+    // their control bytes are shown, never sent to the terminal.
     for (const std::string& message : contest.messages)
-      err << "velkaro-robot: " << message << "\n";
+      err << "velkaro-robot: " << PrintableText(message) << "\n";
     stage = Stage::kCrossChecking;
     const Judgement judgement = Judge(contest.logs, judge);
     const JudgedContest judged(contest.logs, judgement, judge);
     stage = Stage::kWriting;
     if (!WriteJudgeFiles(judged, options.out_dir, threads, &why)) {
-      err << "velkaro-robot: " << why << "\n";
+      err << "velkaro-robot: " << PrintableText(why) << "\n";
       return kExitTrouble;
     }
     size_t lines = 0;

@@ -162,6 +162,9 @@ def bad_input(robot, work):
     write("a-cqww.cbr", LOG.format(contest="CQ-WW-CW", call="R1AA", name="A", club="",
                                    qsos=qso("R1AA", "K1ABC", "016", "005")))
     os.utime(os.path.join(logs, "a-cqww.cbr"), (4_000_000_000, 4_000_000_000))
+    # Control bytes in a log's texts reach the terminal only as \xNN.
+    write("esc.cbr", LOG.format(contest="\x1b]0;owned\x07\x1b[2J", call="R4DD", name="D",
+                                club="", qsos=qso("R4DD", "R9ZZ", "001", "001")))
     write("noise.bin", "\x00\x01garbage\nQSO: broken\n")
     os.symlink("does-not-exist.cbr", os.path.join(logs, "dangling.cbr"))
     # A file beyond the size of any log (sparse: it takes no disk).
@@ -179,8 +182,10 @@ def bad_input(robot, work):
                    "b-0.cbr: CALLSIGN: R2BB again; the newer file b.cbr",
                    "a-cqww.cbr: CALLSIGN: R1AA again; the file of this contest a.cbr is "
                    "judged instead",
-                   "cqww.log: CONTEST: is \"CQ-WW-CW\"", "noise.bin:"):
+                   "cqww.log: CONTEST: is \"CQ-WW-CW\"", "noise.bin:",
+                   "esc.cbr: CONTEST: is \"\\x1B]0;owned\\x07\\x1B[2J\""):
         check(needle in err, "bad input: no message %r in %r" % (needle, err))
+    check("\x1b" not in err and "\x07" not in err, "bad input: control bytes in %r" % err)
     rows = rows_of(os.path.join(work, "bad-out", "qsos.csv"))[1:]
     per_log = {}
     for row in rows:
