@@ -51,21 +51,25 @@ std::string HourChart(const JudgedContest& contest, const ChartCounts& counted) 
                     "viewBox=\"0 0 720 260\" xmlns=\"http://www.w3.org/2000/svg\">"
                     "<title>QSOs per hour by mode</title>";
   for (int h = 0; h < hours; ++h) {
+    // The bar's UTC hour ("5:00"), with its date when the period spans days.
+    const std::string when = FormatMinutes(start + h * 60);  // YYYY-MM-DD HHMM
+    std::string hour = std::to_string((when[11] - '0') * 10 + (when[12] - '0')) + ":00";
+    if (hours > 24) hour = when.substr(0, 10) + " " + hour;
     double y = top_pad + plot_h;
     for (int m = 0; m < 3; ++m) {
       const long long c = counts[static_cast<size_t>(h)][static_cast<size_t>(m)];
       if (c == 0) continue;
       const double bh = plot_h * static_cast<double>(c) / static_cast<double>(top);
       y -= bh;
-      svg += "<rect x=\"" + Number(left + h * bar + 1) + "\" y=\"" + Number(y) + "\" width=\"" +
-             Number(std::max(1.0, bar - 2)) + "\" height=\"" + Number(bh) + "\" fill=\"" +
-             kModeColours[m] + "\"><title>" + std::to_string(h) + ":00 " + kModeNames[m] + ": " +
-             std::to_string(c) + "</title></rect>";
+      svg += "<rect x=\"" + Number(left + h * bar + 1) + "\" y=\"" + Number(y) +
+             "\" width=\"" + Number(std::max(1.0, bar - 2)) + "\" height=\"" +
+             Number(bh) + "\" fill=\"" + kModeColours[m] + "\"><title>" + hour + " " +
+             kModeNames[m] + ": " + std::to_string(c) + "</title></rect>";
     }
     if (h % 3 == 0)
       svg += "<text x=\"" + Number(left + h * bar + bar / 2) + "\" y=\"" +
              Number(height - 12) + "\" font-size=\"11\" text-anchor=\"middle\">" +
-             FormatMinutes(start + h * 60).substr(11, 2) + "</text>";
+             when.substr(11, 2) + "</text>";
   }
   svg += "<line x1=\"" + Number(left) + "\" y1=\"" + Number(top_pad + plot_h) + "\" x2=\"" +
          Number(width - 10) + "\" y2=\"" + Number(top_pad + plot_h) + "\" stroke=\"#444\"/>";

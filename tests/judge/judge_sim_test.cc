@@ -387,15 +387,24 @@ JudgeLog OneQsoLog(const std::string& call, const std::string& other, const std:
 }
 
 // The hour chart counts a QSO by the mode the check read, whatever the case
-// of its mode code ("Cw" is CW to the check).
+// of its mode code ("Cw" is CW to the check), and names the bar by its UTC
+// hour, wherever the period starts.
 TEST(JudgeReport, HourChartCountsEveryModeCodeTheCheckAccepts) {
   const std::vector<JudgeLog> logs = {OneQsoLog("R1AA", "R2BB", "Cw"),
                                       OneQsoLog("R2BB", "R1AA", "CW")};
   ASSERT_FALSE(logs[0].qsos[0].invalid);
-  const JudgeOptions options;
-  const Judgement judgement = Judge(logs, options);
-  const std::string page = ResultsHtml(JudgedContest(logs, judgement, options));
-  EXPECT_NE(page.find(">5:00 CW: 2<"), std::string::npos) << page;
+  for (const char* period : {"", "2025-05-25 0500/2025-05-25 0659"}) {
+    SCOPED_TRACE(period);
+    JudgeOptions options;
+    if (*period) {
+      const auto parsed = ParsePeriod(period);
+      ASSERT_TRUE(parsed);
+      options.period = std::make_pair(parsed->first, parsed->last);
+    }
+    const Judgement judgement = Judge(logs, options);
+    const std::string page = ResultsHtml(JudgedContest(logs, judgement, options));
+    EXPECT_NE(page.find(">5:00 CW: 2<"), std::string::npos) << page;
+  }
 }
 
 // A period of two hundred years (a slip of a digit in --period) charts its
@@ -413,7 +422,7 @@ TEST(JudgeReport, AVeryLongPeriodChartsItsFirstMonth) {
   EXPECT_EQ(counts.by_hour.size(), static_cast<size_t>(ChartCounts::kMaxHours));
   EXPECT_TRUE(counts.period_cut);
   const std::string page = ResultsHtml(contest);
-  EXPECT_NE(page.find(">5:00 CW: 2<"), std::string::npos);
+  EXPECT_NE(page.find(">2025-05-25 5:00 CW: 2<"), std::string::npos);
   EXPECT_NE(page.find("<p>The first 31 days of the period.</p>"), std::string::npos);
   EXPECT_LT(page.size(), 100000u);
 }
