@@ -722,12 +722,18 @@ class CrossCheck {
 }  // namespace
 
 bool IsCloseCall(std::string_view a, std::string_view b) {
+  // Only a letter or a digit is miscopied: "R2BB/" is no busted "R2BB".
+  auto alnum = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  };
   if (a == b) return false;
   if (a.size() == b.size()) {
     size_t first = 0;
     while (a[first] == b[first]) ++first;
     size_t last = a.size() - 1;
     while (a[last] == b[last]) --last;
+    if (!alnum(a[first]) || !alnum(b[first]) || !alnum(a[last]) || !alnum(b[last]))
+      return false;
     if (first == last) return true;  // one changed
     return last == first + 1 && a[first] == b[last] && a[last] == b[first];  // swapped
   }
@@ -735,7 +741,7 @@ bool IsCloseCall(std::string_view a, std::string_view b) {
   if (b.size() + 1 != a.size()) return false;
   size_t i = 0;
   while (i < b.size() && a[i] == b[i]) ++i;
-  return a.substr(i + 1) == b.substr(i);  // one removed from a
+  return alnum(a[i]) && a.substr(i + 1) == b.substr(i);  // one removed from a
 }
 
 Judgement Judge(const std::vector<JudgeLog>& logs, const JudgeOptions& options) {

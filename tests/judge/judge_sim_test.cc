@@ -365,11 +365,26 @@ TEST(JudgeEngine, CloseCalls) {
     bool close;
   };
   const Case cases[] = {
-      {"R3AB", "R3AC", true},     {"R3AB", "R3ABC", true},    {"R3AB", "R3B", true},
-      {"R3AB", "R3BA", true},     {"R3AB", "3RAB", true},     {"R3AB", "R3AB", false},
-      {"R3AB", "R4AC", false},    {"R3AB", "R3ABCD", false},  {"R3AB", "RA3B", true},
-      {"UA3VLK", "UA3VKL", true}, {"UA3VLK", "UA3LVK", true}, {"UA3VLK", "UA3KLV", false},
-      {"R3AB", "XR3AB", true},    {"R3AB", "R3BAX", false},
+      {"R3AB", "R3AC", true},
+      {"R3AB", "R3ABC", true},
+      {"R3AB", "R3B", true},
+      {"R3AB", "R3BA", true},
+      {"R3AB", "3RAB", true},
+      {"R3AB", "R3AB", false},
+      {"R3AB", "R4AC", false},
+      {"R3AB", "R3ABCD", false},
+      {"R3AB", "RA3B", true},
+      {"UA3VLK", "UA3VKL", true},
+      {"UA3VLK", "UA3LVK", true},
+      {"UA3VLK", "UA3KLV", false},
+      {"R3AB", "XR3AB", true},
+      {"R3AB", "R3BAX", false},
+      // Only letters and digits are miscopied.
+      {"R2BB", "R2BB/", false},
+      {"R2BB", "R2B/", false},
+      {"R2B/B", "R2BB/", false},
+      {"R3AB/3", "R3AB/2", true},
+      {"R3AB/3", "R3AB3", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsCloseCall(c.a, c.b), c.close) << c.a << " " << c.b;
