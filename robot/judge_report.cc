@@ -648,6 +648,22 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     }
   });
   for (size_t t = 1; t < counts.size(); ++t) counts[0].Add(counts[t]);
+  // A report left from an earlier run into the same folder, of a log no
+  // longer judged, would go out to its operator with the others.
+  std::set<std::string> written;
+  for (size_t a = 0; a < n; ++a) written.insert(contest.ReportName(a) + ".txt");
+  for (fs::directory_iterator it(PathOf(dir) / "ubn", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = Utf8Of(it->path().filename());
+    std::error_code kind;
+    if (!name.ends_with(".txt") || written.count(name) > 0 || !it->is_regular_file(kind))
+      continue;
+    std::error_code removed;
+    fs::remove(it->path(), removed);
+    if (removed)
+      fail(dir + "/ubn/" + name + ": a report of an earlier run cannot be removed");
+  }
+  if (ec) fail(dir + "/ubn: " + ec.message());
   std::string why;
   if (!WriteFile(dir + "/results.csv", ResultsCsv(contest), &why) ||
       !WriteFile(dir + "/results.txt", ResultsText(contest), &why) ||

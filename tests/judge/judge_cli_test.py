@@ -212,6 +212,27 @@ def bad_input(robot, work):
         check(status == 2, "bad command line %s: exit %d" % (arguments, status))
 
 
+def judged_again(robot, work):
+    """A second run into the same OUTDIR, with a log fewer: the report of the
+    log no longer judged goes, what else lies in ubn/ stays."""
+    logs = os.path.join(work, "again")
+    os.makedirs(logs)
+    for call, other in (("R1AA", "R2BB"), ("R2BB", "R1AA"), ("R3CC", "R1AA")):
+        with open(os.path.join(logs, call + ".cbr"), "w", encoding="utf-8", newline="\n") as f:
+            f.write(LOG.format(contest="ДЕНЬ ВЕЛКАРО", call=call, name="", club="",
+                               qsos=qso(call, other, "001", "001")))
+    status, _, err = robot.run(work, "judge", "again", "--out", "again-out")
+    check(status == 0, "judged again: first run: exit %d: %s" % (status, err))
+    ubn = os.path.join(work, "again-out", "ubn")
+    with open(os.path.join(ubn, "sponsor-notes.md"), "w") as f:
+        f.write("kept\n")
+    os.remove(os.path.join(logs, "R3CC.cbr"))
+    status, _, err = robot.run(work, "judge", "again", "--out", "again-out")
+    check(status == 0, "judged again: second run: exit %d: %s" % (status, err))
+    check(sorted(os.listdir(ubn)) == ["R1AA.txt", "R2BB.txt", "sponsor-notes.md"],
+          "judged again: ubn/ holds %s" % sorted(os.listdir(ubn)))
+
+
 def short_of_memory(robot, work):
     """A contest larger than the memory the judge may use: status 2 and a
     message, never a crash or a hang; with enough memory, the same files as
@@ -440,6 +461,7 @@ def main():
              "example": lambda: example_alone(robot, args.source, args.work),
              "bad": lambda: bad_input(robot, args.work),
              "hostile": lambda: hostile(robot, args.work),
+             "again": lambda: judged_again(robot, args.work),
              "memory": lambda: short_of_memory(robot, args.work)}
     # A memory limit is for the native build without sanitizers (whose
     # shadow memory takes terabytes of address space).
