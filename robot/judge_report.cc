@@ -257,9 +257,15 @@ void JudgedContest::AppendDetail(size_t a, size_t i, std::string* out) const {
       if (q.partner_log < 0)
         return Append(out, "no log from ", call,
                       ", who is not on the special-station list");
-      if (q.both_ways_denied)
+      if (q.both_ways_denied) {
+        // The partner copied the text right: it is this station's "PW" that
+        // the special-station list refuses.
+        if (partner_text(JudgeField::kNrRcvd) == log.Field(i, JudgeField::kNrSent))
+          return Append(out, "sent ", log.Field(i, JudgeField::kNrSent), ", but ",
+                        log.call, " is not on the special-station list (--both-ways)");
         return Append(out, call, " copied ", partner_text(JudgeField::kNrRcvd), " for ",
                       log.Field(i, JudgeField::kNrSent), " (--both-ways)");
+      }
       if (pw && partner_text(JudgeField::kNrSent) == "PW")
         return Append(out, call, " is not on the special-station list");
       return Append(out, call, " sent ", partner_text(JudgeField::kNrSent));

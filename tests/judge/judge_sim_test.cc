@@ -574,6 +574,30 @@ TEST(JudgeEngine, BothWaysDeniesThePartnerWithoutAPenalty) {
   EXPECT_EQ(judgement.logs[0].Score(), -4);
 }
 
+// The detail of a QSO denied for the partner's side says what went wrong
+// there: a number miscopied, a call busted, or this station's own "PW" that
+// the special-station list refuses (the partner copied it right).
+TEST(JudgeReport, BothWaysDetailsSayWhatWentWrong) {
+  const std::vector<JudgeLog> logs = {
+      LogOf("R1AA",
+            {"CW 0900 001 R2BB 009", "CW 0910 002 R3CX 007", "CW 0920 003 R6QQ PW"}),
+      LogOf("R2BB", {"CW 0900 004 R1AA 001"}),
+      LogOf("R3CC", {"CW 0910 007 R1AA 002"}),
+      LogOf("R6QQ", {"CW 0920 PW R1AA 003"}),
+  };
+  JudgeOptions options;
+  options.min_logs = 0;
+  options.both_ways = true;
+  options.stations = std::set<std::string>{"R5PW"};
+  const Judgement judgement = Judge(logs, options);
+  const JudgedContest contest(logs, judgement, options);
+  EXPECT_EQ(contest.Detail(1, 0), "R1AA copied 009 for 004 (--both-ways)");
+  EXPECT_EQ(contest.Detail(2, 0), "R1AA logged it as R3CX (--both-ways)");
+  EXPECT_EQ(contest.Detail(3, 0),
+            "sent PW, but R6QQ is not on the special-station list (--both-ways)");
+  EXPECT_EQ(contest.Detail(0, 2), "R6QQ is not on the special-station list");
+}
+
 // An invalid QSO line's detail names what is wrong with the line, not what
 // the whole log lacks (filed under its first and last lines): here no
 // START-OF-LOG:, CALLSIGN: or END-OF-LOG: where they belong.
