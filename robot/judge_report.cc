@@ -274,10 +274,18 @@ void JudgedContest::AppendDetail(size_t a, size_t i, std::string* out) const {
     case Verdict::kDupe:
       Append(out, "dupe of line ");
       return AppendNumber(out, log.qsos[static_cast<size_t>(q.dupe_of)].line);
-    case Verdict::kOutsidePeriod:
-      return Append(out, FormatMinutes(q.minute), " is outside the contest period ",
+    case Verdict::kOutsidePeriod: {
+      Append(out, FormatMinutes(q.minute));
+      // The time column shows the time as logged.
+      if (const int offset = judgement_.logs[a].offset; offset != 0) {
+        Append(out, " (the log's time corrected by ", offset > 0 ? "-" : "+");
+        AppendPlural(out, std::abs(offset), "minute");
+        Append(out, ")");
+      }
+      return Append(out, " is outside the contest period ",
                     FormatMinutes(judgement_.period_start), " - ",
                     FormatMinutes(judgement_.period_end));
+    }
     case Verdict::kInvalid:
       return Append(out, log.Field(i, JudgeField::kProblem));
   }

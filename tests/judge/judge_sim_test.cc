@@ -492,9 +492,9 @@ TEST(JudgeEngine, AClockIsCorrectedOnlyWhenMostOfItsPairsAgree) {
 
 // R1AA's clock is 10 minutes ahead; its six partners keep time but log a
 // minute or two apart from it, as operators do: differences of 10, 10, 10,
-// 10, 12 and 8 minutes. Every pair falls within the window once R1AA is
-// corrected by their median, so the correction stands and every QSO matches.
-TEST(JudgeEngine, AClockIsCorrectedWhenItsPairsAgreeWithinTheWindow) {
+// 10, 12 and 8 minutes. R1AA's log is the last, its six QSOs first, then
+// `extra` lines.
+std::vector<JudgeLog> TenMinutesAheadContest(const std::vector<std::string>& extra = {}) {
   const int diffs[] = {10, 10, 10, 10, 12, 8};
   std::vector<std::string> own;
   std::vector<JudgeLog> logs;
@@ -510,12 +510,35 @@ TEST(JudgeEngine, AClockIsCorrectedWhenItsPairsAgreeWithinTheWindow) {
     logs.push_back(LogOf(partner, {"CW " + hhmm(at) + " " + sent + " R1AA 100"}));
     own.push_back("CW " + hhmm(at + diffs[k]) + " 100 " + partner + " " + sent);
   }
+  own.insert(own.end(), extra.begin(), extra.end());
   logs.push_back(LogOf("R1AA", own));
+  return logs;
+}
+
+// Every pair falls within the window once R1AA is corrected by their
+// median, so the correction stands and every QSO matches.
+TEST(JudgeEngine, AClockIsCorrectedWhenItsPairsAgreeWithinTheWindow) {
+  const std::vector<JudgeLog> logs = TenMinutesAheadContest();
   JudgeOptions options;
   options.min_logs = 0;
   const Judgement judgement = Judge(logs, options);
   EXPECT_EQ(judgement.logs[6].offset, 10);
   ExpectEveryQsoOk(logs, judgement);
+}
+
+// A line that the correction moves out of the period says so: the time
+// column shows it as logged.
+TEST(JudgeReport, OutsideThePeriodAfterTheClockCorrectionSaysSo) {
+  const std::vector<JudgeLog> logs = TenMinutesAheadContest({"CW 0005 200 R9ZZ 001"});
+  JudgeOptions options;
+  options.min_logs = 0;
+  const Judgement judgement = Judge(logs, options);
+  ASSERT_EQ(judgement.logs[6].offset, 10);
+  const JudgedContest contest(logs, judgement, options);
+  EXPECT_EQ(
+      contest.Detail(6, 6),
+      "2025-05-24 2355 (the log's time corrected by -10 minutes) is outside the contest "
+      "period 2025-05-25 0000 - 2025-05-25 2359");
 }
 
 // "Where others miscopied you" lists the QSOs in which the partner copied
