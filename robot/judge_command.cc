@@ -46,9 +46,11 @@ std::function<int()> AddJudgeCommand(CLI::App& app) {
                     "many other logs hold its call (else: unique)")
       ->capture_default_str()
       ->check(CLI::Range(0, 1000000));
-  judge->add_option("--penalty", options->penalty,
-                    "Take K times a QSO's points off for each busted call, busted "
-                    "exchange and not-in-log (0: the QSO only scores nothing)")
+  judge
+      ->add_option("--penalty", options->penalty,
+                   "Take K times the points a QSO line claims (3 for a logged PW) off "
+                   "for each busted call, busted exchange and not-in-log (0: the QSO "
+                   "only scores nothing)")
       ->capture_default_str()
       ->type_name("K")
       ->check(CLI::Range(0, 100));
