@@ -45,6 +45,7 @@ class ImportingPe(Pe):
         super().__init__(data)
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         optional = pe + 24
+        self.characteristics = struct.unpack_from("<H", data, pe + 22)[0]
         self.os_version = struct.unpack_from("<HH", data, optional + 40)
         self.subsystem_version = struct.unpack_from("<HH", data, optional + 48)
 
@@ -150,6 +151,9 @@ def check_binary(name, data, not_on_xp, failures):
     if pe.subsystem_version > XP:
         failures.append("%s: subsystem version %d.%d is newer than XP's 5.1"
                         % ((name,) + pe.subsystem_version))
+    # The judge of a large contest needs more than 2 GB of address space.
+    if name.endswith("velkaro-robot.exe") and not pe.characteristics & 0x20:
+        failures.append("%s is not large-address-aware" % name)
     imports = pe.imported_functions()
     for dll in sorted({dll for dll, _ in imports}):
         if dll not in ALLOWED_IMPORTS:
