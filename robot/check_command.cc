@@ -1,16 +1,16 @@
 #include "robot/check_command.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 namespace velkaro::robot {
 namespace {

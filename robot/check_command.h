@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "robot/log_check.h"
+
+// The command-line parser (CLI11): only the files that add options include it.
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace velkaro::robot {
 

@@ -3,6 +3,7 @@
 
 #include "robot/judge_command.h"
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 #include <new>

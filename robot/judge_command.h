@@ -10,7 +10,10 @@
 #include <iosfwd>
 #include <string>
 
-#include <CLI/CLI.hpp>
+// The command-line parser (CLI11): only the files that add options include it.
+namespace CLI {
+class App;
+}  // namespace CLI
 
 namespace velkaro::robot {
 
