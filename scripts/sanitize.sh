@@ -35,9 +35,11 @@ default_timeout=300
 configure_and_test() {
   local name=$1 flags=$2
   local build="$root/build/$name"
+  # -O1, as the sanitizers' documentation advises: compiling takes a third
+  # less time than at -O2.
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null || return 1
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null || return 1
   cmake --build "$build" -j2 || return 1
   # Leak checking covers the tests that load and unload libvelkaro.so too:
   # an unload must give back everything, the C++ runtime's reserve included.
