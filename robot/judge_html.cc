@@ -38,8 +38,8 @@ std::string Number(double v) {
 }
 
 // Stacked bars of the QSOs counted in each hour of the period.
-std::string HourChart(const JudgedContest& contest, const ChartCounts& counted) {
-  const int64_t start = contest.judgement().period_start;
+std::string HourChart(const ChartCounts& counted) {
+  const int64_t start = counted.first_hour;
   const int hours = static_cast<int>(counted.by_hour.size());
   const auto& counts = counted.by_hour;
   long long top = 1;
@@ -119,9 +119,18 @@ std::string VerdictChart(const ChartCounts& counted) {
 
 }  // namespace
 
+namespace {
+
+// The start of the clock hour `minute` falls in.
+int64_t HourOf(int64_t minute) { return minute - ((minute % 60) + 60) % 60; }
+
+}  // namespace
+
 ChartCounts::ChartCounts(const JudgedContest& contest) {
   const Judgement& j = contest.judgement();
-  const int64_t hours = std::max<int64_t>(1, (j.period_end - j.period_start + 60) / 60);
+  first_hour = HourOf(j.period_start);
+  const int64_t hours =
+      std::max<int64_t>(1, (HourOf(j.period_end) - first_hour) / 60 + 1);
   period_cut = hours > kMaxHours;
   by_hour.resize(static_cast<size_t>(std::min(hours, kMaxHours)));
 }
@@ -140,7 +149,7 @@ void ChartCounts::Count(const JudgedContest& contest, size_t first, size_t last)
       ++verdicts[static_cast<size_t>(q.verdict)];
       if (q.verdict == Verdict::kInvalid || q.verdict == Verdict::kOutsidePeriod) continue;
       const int mode = ModeColumn(log.qsos[i].mode);
-      const int64_t hour = (q.minute - j.period_start) / 60;
+      const int64_t hour = (HourOf(q.minute) - first_hour) / 60;
       if (mode < 0 || hour < 0 || hour >= hours) continue;
       ++by_hour[static_cast<size_t>(hour)][static_cast<size_t>(mode)];
     }
@@ -212,7 +221,7 @@ std::string ResultsHtml(const JudgedContest& contest, const ChartCounts& counts)
   if (counts.period_cut)
     out += "<p>The first " + std::to_string(ChartCounts::kMaxHours / 24) +
            " days of the period.</p>\n";
-  out += HourChart(contest, counts) + "\n";
+  out += HourChart(counts) + "\n";
   out += "<h2>Verdicts</h2>\n" + VerdictChart(counts) + "\n";
   out += "</body>\n</html>\n";
   return out;

@@ -92,6 +92,9 @@ struct ChartCounts {
   // period is a slip of a digit in --period, and an hour of it takes memory
   // and a bar on the page).
   static constexpr int64_t kMaxHours = 31 * 24;
+  // The clock hours the period touches, from the one it begins in: a
+  // period from 0530 charts 0500-0559 first.
+  int64_t first_hour = 0;  // minutes since 1970 of its start
   std::vector<std::array<long long, 3>> by_hour;
   bool period_cut = false;  // the period is longer than the hours charted
   std::array<long long, kVerdictCount> by_verdict{};

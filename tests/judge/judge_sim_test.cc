@@ -408,7 +408,8 @@ TEST(JudgeReport, HourChartCountsEveryModeCodeTheCheckAccepts) {
   const std::vector<JudgeLog> logs = {OneQsoLog("R1AA", "R2BB", "Cw"),
                                       OneQsoLog("R2BB", "R1AA", "CW")};
   ASSERT_FALSE(logs[0].qsos[0].invalid);
-  for (const char* period : {"", "2025-05-25 0500/2025-05-25 0659"}) {
+  for (const char* period :
+       {"", "2025-05-25 0500/2025-05-25 0659", "2025-05-25 0430/2025-05-25 0629"}) {
     SCOPED_TRACE(period);
     JudgeOptions options;
     if (*period) {
