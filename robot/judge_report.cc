@@ -618,6 +618,35 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     *error = dir + ": " + ec.message();
     return false;
   }
+  // A report left from an earlier run into the same folder, of a log no
+  // longer judged, would go out to its operator with the others. Removed
+  // before the new ones are written: on Windows a name differing only in
+  // case would otherwise be kept, and the new report written under it.
+  std::set<std::string> report_files;
+  for (size_t a = 0; a < contest.logs().size(); ++a)
+    report_files.insert(contest.ReportName(a) + ".txt");
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(PathOf(dir) / "ubn", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = Utf8Of(it->path().filename());
+    std::error_code kind;
+    if (AsciiUpperCase(name).ends_with(".TXT") && report_files.count(name) == 0 &&
+        it->is_regular_file(kind))
+      stale.push_back(it->path());
+  }
+  if (ec) {
+    *error = dir + "/ubn: " + ec.message();
+    return false;
+  }
+  for (const fs::path& path : stale) {
+    std::error_code removed;
+    fs::remove(path, removed);
+    if (removed) {
+      *error = dir + "/ubn/" + Utf8Of(path.filename()) +
+               ": a report of an earlier run cannot be removed";
+      return false;
+    }
+  }
   // The slices of qsos.csv, formatted in parallel and written in order by
   // whichever thread finishes the slice whose turn it is; each slice's UBN
   // reports and chart counts are made while its logs are at hand. The
@@ -662,22 +691,6 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     }
   });
   for (size_t t = 1; t < counts.size(); ++t) counts[0].Add(counts[t]);
-  // A report left from an earlier run into the same folder, of a log no
-  // longer judged, would go out to its operator with the others.
-  std::set<std::string> written;
-  for (size_t a = 0; a < n; ++a) written.insert(contest.ReportName(a) + ".txt");
-  for (fs::directory_iterator it(PathOf(dir) / "ubn", ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = Utf8Of(it->path().filename());
-    std::error_code kind;
-    if (!name.ends_with(".txt") || written.count(name) > 0 || !it->is_regular_file(kind))
-      continue;
-    std::error_code removed;
-    fs::remove(it->path(), removed);
-    if (removed)
-      fail(dir + "/ubn/" + name + ": a report of an earlier run cannot be removed");
-  }
-  if (ec) fail(dir + "/ubn: " + ec.message());
   std::string why;
   if (!WriteFile(dir + "/results.csv", ResultsCsv(contest), &why) ||
       !WriteFile(dir + "/results.txt", ResultsText(contest), &why) ||

@@ -214,7 +214,8 @@ def bad_input(robot, work):
 
 def judged_again(robot, work):
     """A second run into the same OUTDIR, with a log fewer: the report of the
-    log no longer judged goes, what else lies in ubn/ stays."""
+    log no longer judged goes, and one named in another case (which Windows
+    would write the new report into), what else lies in ubn/ stays."""
     logs = os.path.join(work, "again")
     os.makedirs(logs)
     for call, other in (("R1AA", "R2BB"), ("R2BB", "R1AA"), ("R3CC", "R1AA")):
@@ -227,6 +228,7 @@ def judged_again(robot, work):
     with open(os.path.join(ubn, "sponsor-notes.md"), "w") as f:
         f.write("kept\n")
     os.remove(os.path.join(logs, "R3CC.cbr"))
+    os.rename(os.path.join(ubn, "R2BB.txt"), os.path.join(ubn, "r2bb.txt"))
     status, _, err = robot.run(work, "judge", "again", "--out", "again-out")
     check(status == 0, "judged again: second run: exit %d: %s" % (status, err))
     check(sorted(os.listdir(ubn)) == ["R1AA.txt", "R2BB.txt", "sponsor-notes.md"],
