@@ -33,9 +33,10 @@ int main(int argc, char** argv) {
                    velkaro::Cp1251ToUtf8(velkaro::texts::kContestName) + "\"",
                "velkaro-robot");
   app.require_subcommand(1);
-  app.footer("Exit status: 0 no error found, 1 errors found, 2 bad command line or "
-             "unreadable input.\nRun velkaro-robot SUBCOMMAND --help for a subcommand's "
-             "options.");
+  app.footer(
+      "Exit status: check: 0 no error found, 1 errors found, 2 bad command line "
+      "or unreadable input; judge: see velkaro-robot judge --help.\nRun "
+      "velkaro-robot SUBCOMMAND --help for a subcommand's options.");
   const auto run_check = AddCheckCommand(app);
   const auto run_judge = AddJudgeCommand(app);
   try {

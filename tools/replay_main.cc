@@ -66,8 +66,8 @@ constexpr char kUsage[] =
     "  --help             show this text\n"
     "\n"
     "Malformed records are reported on standard error and skipped.\n"
-    "Exit status: 0 done, 1 log unreadable, plug-in not loadable or folder\n"
-    "missing, 2 bad command line.\n";
+    "Exit status: 0 done, 1 log unreadable, plug-in not loadable, folder\n"
+    "missing or result file not written, 2 bad command line.\n";
 
 struct Options {
   std::string log_path;

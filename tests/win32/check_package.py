@@ -33,7 +33,8 @@ GUIDE_RU = "Velkaro/ПРОЧТИ.txt"
 GUIDE_EN = "Velkaro/README.txt"
 # Files the guides may name that the package does not hold: the plug-in
 # writes them, or the operator makes or keeps them.
-MADE_AT_RUN_TIME = {"err.txt", "velkar.dat", "Velkaro.ini", "UA3VLK.cbr", "mylog.adi"}
+MADE_AT_RUN_TIME = {"err.txt", "velkar.dat", "Velkaro.ini", "UA3VLK.cbr", "UA3VLK_P.cbr",
+                    "UA3VLK-final.cbr", "mylog.adi"}
 # XP is Windows NT 5.1.
 XP = (5, 1)
 
