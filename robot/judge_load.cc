@@ -11,9 +11,11 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <unordered_map>
 
 #include "base/text_rules.h"
+#include "cabrillo/header_categories.h"
 #include "robot/utf8_path.h"
 #include "robot/worker_threads.h"
 
@@ -74,9 +76,15 @@ JudgeLog ToJudgeLogOf(const std::string& file, const Log& log, const LogCheck& c
   out.category_operator = AsciiUpperCase(TagValue(log, "CATEGORY-OPERATOR"));
   out.category_mode = AsciiUpperCase(TagValue(log, "CATEGORY-MODE"));
   if (out.category_operator.empty()) {
-    // Cabrillo 2.0: "CATEGORY: SINGLE-OP ALL LOW".
-    const std::string old = AsciiUpperCase(TagValue(log, "CATEGORY"));
-    out.category_operator = old.substr(0, old.find(' '));
+    // Cabrillo 2.0: "CATEGORY: SINGLE-OP ALL LOW CW": the operator category
+    // first, then band, power and often the mode, which ranks the log as
+    // CATEGORY-MODE: does.
+    std::istringstream words(AsciiUpperCase(TagValue(log, "CATEGORY")));
+    words >> out.category_operator;
+    for (std::string word; out.category_mode.empty() && words >> word;)
+      if (std::find(std::begin(kCategoryModes), std::end(kCategoryModes), word) !=
+          std::end(kCategoryModes))
+        out.category_mode = word;
   }
   out.name = TagValue(log, "NAME");
   out.club = TagValue(log, "CLUB");

@@ -622,6 +622,31 @@ TEST(JudgeReport, BothWaysDetailsSayWhatWentWrong) {
   EXPECT_EQ(contest.Detail(0, 2), "R6QQ is not on the special-station list");
 }
 
+// A Cabrillo 2.0 log ranks by the operator category and the mode its
+// CATEGORY: line names; CATEGORY-MODE: (3.0) comes before it.
+TEST(JudgeLoad, CategoriesOfCabrillo2) {
+  struct Case {
+    const char* header;
+    const char* category_operator;
+    const char* category_mode;
+  };
+  const Case cases[] = {
+      {"CATEGORY: SINGLE-OP ALL LOW CW\r\n", "SINGLE-OP", "CW"},
+      {"CATEGORY: single-op all low mixed\r\n", "SINGLE-OP", "MIXED"},
+      {"CATEGORY: MULTI-OP  ALL\tHIGH\r\n", "MULTI-OP", ""},
+      {"CATEGORY: CHECKLOG\r\n", "CHECKLOG", ""},
+      {"CATEGORY: SINGLE-OP ALL LOW CW\r\nCATEGORY-MODE: SSB\r\n", "SINGLE-OP", "SSB"},
+      {"CATEGORY: SINGLE-OP ALL LOW CW\r\nCATEGORY-OPERATOR: MULTI-OP\r\n", "MULTI-OP",
+       ""},
+  };
+  for (const Case& c : cases) {
+    const JudgeLog log = LogOf("R1AA", {"CW 0900 001 R2BB 001"},
+                               std::string("START-OF-LOG: 2.0\r\n") + c.header);
+    EXPECT_EQ(log.category_operator, c.category_operator) << c.header;
+    EXPECT_EQ(log.category_mode, c.category_mode) << c.header;
+  }
+}
+
 // An invalid QSO line's detail names what is wrong with the line, not what
 // the whole log lacks (filed under its first and last lines): here no
 // START-OF-LOG:, CALLSIGN: or END-OF-LOG: where they belong.
