@@ -125,6 +125,8 @@ int RunJudge(const JudgeCommandOptions& options, std::ostream& err) {
       err << "velkaro-robot: " << PrintableText(message) << "\n";
     stage = Stage::kCrossChecking;
     const Judgement judgement = Judge(contest.logs, judge);
+    if (!judgement.period_found)
+      err << "velkaro-robot: no valid QSO line in any log, so no contest period\n";
     const JudgedContest judged(contest.logs, judgement, judge);
     stage = Stage::kWriting;
     if (!WriteJudgeFiles(judged, options.out_dir, threads, &why)) {

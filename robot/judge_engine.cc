@@ -266,6 +266,7 @@ class CrossCheck {
     std::unordered_map<int64_t, int64_t> per_day;
     for (const auto& days : log_days_)
       for (const auto& [day, count] : days) per_day[day] += count;
+    result_.period_found = !per_day.empty();
     int64_t best_day = 0, best = -1;
     for (const auto& [day, count] : per_day)
       if (count > best || (count == best && day < best_day)) best_day = day, best = count;

@@ -183,9 +183,8 @@ std::string ResultsHtml(const JudgedContest& contest, const ChartCounts& counts)
       "th{background:#eef}\ntd.n{text-align:right}\n"
       "caption{text-align:left;font-weight:bold;padding:.3em 0}\n"
       "</style>\n</head>\n<body>\n";
-  out += "<h1>Checked results</h1>\n<p>Contest period " + FormatMinutes(j.period_start) +
-         " &ndash; " + FormatMinutes(j.period_end) + " UTC. " +
-         std::to_string(contest.logs().size()) +
+  out += "<h1>Checked results</h1>\n<p>Contest period " +
+         contest.PeriodText(" &ndash; ") + ". " + std::to_string(contest.logs().size()) +
          " logs cross-checked. Each call links to its UBN report.</p>\n";
   std::string category;
   bool open = false;

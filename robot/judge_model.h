@@ -134,6 +134,8 @@ struct LogJudgement {
 struct Judgement {
   int64_t period_start = 0;
   int64_t period_end = 0;
+  // False when no period was given and no valid QSO line tells it.
+  bool period_found = true;
   std::vector<LogJudgement> logs;
 };
 

@@ -214,6 +214,13 @@ JudgedContest::JudgedContest(const std::vector<JudgeLog>& logs,
   }
 }
 
+std::string JudgedContest::PeriodText(std::string_view dash) const {
+  if (!judgement_.period_found) return "none (no valid QSO line in any log)";
+  std::string out = FormatMinutes(judgement_.period_start);
+  Append(&out, dash, FormatMinutes(judgement_.period_end), " UTC");
+  return out;
+}
+
 std::string JudgedContest::Category(size_t a) const {
   std::string op =
       logs_[a].category_operator.empty() ? "NONE" : logs_[a].category_operator;
@@ -475,8 +482,7 @@ std::string UbnReport(const JudgedContest& contest, size_t a) {
   std::string out;
   out += "UBN report of " + log.call;
   if (!log.name.empty()) out += " (" + log.name + ")";
-  out += "\r\nContest period: " + FormatMinutes(contest.judgement().period_start) +
-         " - " + FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
+  out += "\r\nContest period: " + contest.PeriodText() + "\r\n";
   out += "Log file: " + log.file + "\r\n\r\n";
   out += "Claimed score: " +
          (log.claimed ? std::to_string(*log.claimed) : std::string("none")) + "\r\n";
@@ -577,9 +583,7 @@ std::string ResultsCsv(const JudgedContest& contest) {
 }
 
 std::string ResultsText(const JudgedContest& contest) {
-  std::string out = "Results, contest period " +
-                    FormatMinutes(contest.judgement().period_start) + " - " +
-                    FormatMinutes(contest.judgement().period_end) + " UTC\r\n";
+  std::string out = "Results, contest period " + contest.PeriodText() + "\r\n";
   std::string category;
   char row[256];
   for (const auto& r : contest.Ranking()) {

@@ -41,6 +41,9 @@ class JudgedContest {
   // "ubn/<name>.txt" name of log `a`: its call with anything but letters,
   // digits and '-' written as '_', made unique.
   const std::string& ReportName(size_t a) const { return report_names_[a]; }
+  // "2025-05-25 0000 - 2025-05-25 2359 UTC" with `dash` between the ends,
+  // or why there is no period.
+  std::string PeriodText(std::string_view dash = " - ") const;
   // "SINGLE-OP MIXED": the log's CATEGORY-OPERATOR and CATEGORY-MODE.
   std::string Category(size_t a) const;
 

@@ -622,6 +622,23 @@ TEST(JudgeReport, BothWaysDetailsSayWhatWentWrong) {
   EXPECT_EQ(contest.Detail(0, 2), "R6QQ is not on the special-station list");
 }
 
+// With no valid QSO line anywhere and no --period, there is no period to
+// name: the reports say so instead of naming the first day of 1970.
+TEST(JudgeReport, NoValidLineNoPeriod) {
+  const std::vector<JudgeLog> logs = {LogOf("R1AA", {"XX 0900 001 R2BB 001"})};
+  ASSERT_TRUE(logs[0].qsos[0].invalid);
+  const JudgeOptions options;
+  const Judgement judgement = Judge(logs, options);
+  EXPECT_FALSE(judgement.period_found);
+  const JudgedContest contest(logs, judgement, options);
+  for (const std::string& text :
+       {UbnReport(contest, 0), ResultsText(contest), ResultsHtml(contest)}) {
+    EXPECT_NE(text.find("none (no valid QSO line in any log)"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("1970"), std::string::npos) << text;
+  }
+}
+
 // A Cabrillo 2.0 log ranks by the operator category and the mode its
 // CATEGORY: line names; CATEGORY-MODE: (3.0) comes before it.
 TEST(JudgeLoad, CategoriesOfCabrillo2) {
