@@ -57,8 +57,14 @@ std::string_view TimeOf(const JudgeLog& log, size_t i) {
   return log.Field(i, JudgeField::kTime);
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes, std::string* error) {
+// `text_file`: a report for people, which begins with the UTF-8 byte-order
+// mark: without it Notepad before Windows 10, and a browser given the file
+// by a web server that names no character set, take it for the ANSI code
+// page and garble the Cyrillic names.
+bool WriteFile(const std::string& path, const std::string& bytes, std::string* error,
+               bool text_file = false) {
   std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
+  if (text_file) out.write("\xEF\xBB\xBF", 3);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
@@ -682,7 +688,7 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
         counted.Count(contest, first, last);
         for (size_t a = first; a < last; ++a)
           if (!WriteFile(dir + "/ubn/" + contest.ReportName(a) + ".txt",
-                         UbnReport(contest, a), &why))
+                         UbnReport(contest, a), &why, true))
             fail(why);
       } catch (...) {
         // Out of memory, say. The slice's turn must still pass, or the
@@ -697,7 +703,7 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
   for (size_t t = 1; t < counts.size(); ++t) counts[0].Add(counts[t]);
   std::string why;
   if (!WriteFile(dir + "/results.csv", ResultsCsv(contest), &why) ||
-      !WriteFile(dir + "/results.txt", ResultsText(contest), &why) ||
+      !WriteFile(dir + "/results.txt", ResultsText(contest), &why, true) ||
       !WriteFile(dir + "/index.html", ResultsHtml(contest, counts[0]), &why))
     fail(why);
   csv.close();

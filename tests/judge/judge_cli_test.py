@@ -70,6 +70,11 @@ def hand_contest(robot, source, work):
     for call in ("R1AA", "R1AB", "R2BB", "R3CC", "R4DD", "R5PW"):
         check(os.path.isfile(os.path.join(work, "out", "ubn", call + ".txt")),
               "hand contest: no ubn/%s.txt" % call)
+    # The reports for people begin with the UTF-8 byte-order mark.
+    for text, title in (("ubn/R4DD.txt", b"UBN report of R4DD"),
+                        ("results.txt", b"Results, contest period")):
+        check(read(os.path.join(work, "out", text)).startswith(b"\xef\xbb\xbf" + title),
+              "hand contest: %s does not begin with the UTF-8 mark and its title" % text)
     ubn = read(os.path.join(work, "out", "ubn", "R4DD.txt")).decode("utf-8")
     check("10 minutes ahead" in ubn, "R4DD's report does not give its clock offset")
     check("R1AB logged you at 0925; you logged R1AA" in ubn,
