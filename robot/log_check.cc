@@ -376,16 +376,26 @@ class ContactIndex {
   std::vector<Contact> contacts_;
 };
 
+// The ten fields of this contest's QSO line, or those and the transmitter's
+// number (one digit: 0 or 1 in a CATEGORY-TRANSMITTER: TWO log), which
+// multi-transmitter logs add as an eleventh.
+bool HasQsoFields(const CabrilloQsoView& qso) {
+  return qso.field_count == kQsoFieldCount ||
+         (qso.field_count == kQsoFieldCount + 1 && qso.extra.size() == 1 &&
+          qso.extra[0] >= '0' && qso.extra[0] <= '9');
+}
+
 // Checks the fields of one line; true when none is in error. Whether its date
 // and time are real the caller has already found.
 bool CheckFields(const CabrilloQsoView& qso, bool real_date, bool real_time,
                  QsoVerdict& verdict, Findings& found) {
   const int line = qso.line;
-  if (qso.field_count != kQsoFieldCount) {
+  if (!HasQsoFields(qso)) {
     found.Error(line,
                 "QSO line has " + std::to_string(qso.field_count) +
                     " fields, 10 expected (frequency, mode, date, time, own call, "
-                    "report and exchange sent, call, report and exchange received)");
+                    "report and exchange sent, call, report and exchange received; "
+                    "an 11th, the transmitter's number, in a multi-transmitter log)");
     return false;
   }
   bool valid = true;
@@ -427,7 +437,7 @@ bool CheckFields(const CabrilloQsoView& qso, bool real_date, bool real_time,
 
 // The warnings about the report fields: 3 digits on CW and RTTY, 2 on phone.
 void CheckReports(const CabrilloQsoView& qso, rules::ContestMode mode, Findings& found) {
-  if (qso.field_count != kQsoFieldCount || mode == rules::ContestMode::kNone) return;
+  if (!HasQsoFields(qso) || mode == rules::ContestMode::kNone) return;
   const size_t digits = mode == rules::ContestMode::kSsb ? 2 : 3;
   const char* mode_text = mode == rules::ContestMode::kSsb ? "phone" : "CW and RTTY";
   const std::pair<const char*, const std::string_view*> reports[] = {
@@ -648,7 +658,7 @@ LogCheck CheckLog(const CabrilloLogView& log, const CheckOptions& options) {
                                       " is outside the contest period " + period_text);
       }
     }
-    if (warn && qso.field_count == kQsoFieldCount) {
+    if (warn && HasQsoFields(qso)) {
       const int number = DigitsValue(qso.nr_sent);
       if (number >= 0) {
         if (previous_number >= 0 && number == previous_number) {

@@ -88,25 +88,39 @@ TEST(LogCheckTest, EachFaultGivesItsFindings) {
       " is not accepted (3 or 4 digits other than 599, or PW)";
   const std::string fields =
       " fields, 10 expected (frequency, mode, date, time, own call, report and exchange "
-      "sent, call, report and exchange received)";
+      "sent, call, report and exchange received; an 11th, the transmitter's number, in a "
+      "multi-transmitter log)";
   std::vector<Case> cases = {
-      {"no START-OF-LOG", [](auto& l) { l.erase(l.begin()); },
+      {"no START-OF-LOG",
+       [](auto& l) { l.erase(l.begin()); },
        {{1, E, "the log does not begin with a START-OF-LOG: line"}}},
-      {"START-OF-LOG not first", [](auto& l) { std::swap(l[0], l[1]); },
+      {"START-OF-LOG not first",
+       [](auto& l) { std::swap(l[0], l[1]); },
        {{1, E, "the log does not begin with a START-OF-LOG: line"}}},
-      {"cut in transit", [](auto& l) { l.pop_back(); },
+      {"cut in transit",
+       [](auto& l) { l.pop_back(); },
        {{11, E, "the log does not end with an END-OF-LOG: line (cut short?)"}}},
-      {"not a tag line", [](auto& l) { l.insert(l.begin() + 7, "73 and good luck"); },
+      {"not a tag line",
+       [](auto& l) { l.insert(l.begin() + 7, "73 and good luck"); },
        {{8, E, "not a Cabrillo line (\"TAG: value\")"}}},
-      {"unknown tag", [](auto& l) { l.insert(l.begin() + 7, "POWER-WATTS: 100"); },
+      {"unknown tag",
+       [](auto& l) { l.insert(l.begin() + 7, "POWER-WATTS: 100"); },
        {{8, E, "unknown tag \"POWER-WATTS:\""}}},
-      {"no CALLSIGN", [](auto& l) { l.erase(l.begin() + 2); },
+      {"no CALLSIGN",
+       [](auto& l) { l.erase(l.begin() + 2); },
        {{1, E, "no CALLSIGN: line"}}},
-      {"empty CALLSIGN", [](auto& l) { SetLine(l, 3, "CALLSIGN: "); },
+      {"empty CALLSIGN",
+       [](auto& l) { SetLine(l, 3, "CALLSIGN: "); },
        {{3, E, "CALLSIGN: is empty"}}},
-      {"a transmitter field too many",
-       [](auto& l) { l[7] += " 0"; },
+      // A multi-transmitter log ends its QSO lines with the transmitter's
+      // number: one digit, and nothing after it.
+      {"a transmitter number", [](auto& l) { l[7] += " 1"; }, {}},
+      {"an 11th field that is no transmitter number",
+       [](auto& l) { l[7] += " X"; },
        {{8, E, "QSO line has 11" + fields}}},
+      {"a field after the transmitter number",
+       [](auto& l) { l[7] += " 0 0"; },
+       {{8, E, "QSO line has 12" + fields}}},
       {"received exchange missing",
        [](auto& l) {
          SetLine(l, 10, "QSO:  7080 PH 2025-05-25 0710 R1ABC         59  003    RN8SUM  57");
@@ -170,42 +184,50 @@ TEST(LogCheckTest, EachFaultGivesItsFindings) {
       {"another contest",
        [](auto& l) { SetLine(l, 2, "CONTEST: CQ-WW-CW"); },
        {{2, W, std::string("CONTEST: \"CQ-WW-CW\" is not \"") + kContestUtf8 + "\""}}},
-      {"no CONTEST", [](auto& l) { l.erase(l.begin() + 1); },
+      {"no CONTEST",
+       [](auto& l) { l.erase(l.begin() + 1); },
        {{1, W, std::string("no CONTEST: line (\"") + kContestUtf8 + "\" expected)"}}},
       {"category mode off the list",
        [](auto& l) { SetLine(l, 5, "CATEGORY-MODE: DIGI"); },
        {{5, W, "CATEGORY-MODE: \"DIGI\" is not one of MIXED, CW, SSB, RTTY"}}},
       {"category operator off the list",
        [](auto& l) { SetLine(l, 4, "CATEGORY-OPERATOR: SINGLE-OP-ASSISTED"); },
-       {{4, W, "CATEGORY-OPERATOR: \"SINGLE-OP-ASSISTED\" is not one of SINGLE-OP, "
-               "MULTI-OP, CHECKLOG"}}},
+       {{4, W,
+         "CATEGORY-OPERATOR: \"SINGLE-OP-ASSISTED\" is not one of SINGLE-OP, "
+         "MULTI-OP, CHECKLOG"}}},
       {"Cabrillo 2.0 category off the list",
        [](auto& l) { SetLine(l, 4, "CATEGORY: MULTI-ONE ALL HIGH"); },
        {{4, W, "CATEGORY: \"MULTI-ONE\" is not one of SINGLE-OP, MULTI-OP, CHECKLOG"}}},
-      {"no claimed score", [](auto& l) { l.erase(l.begin() + 5); },
+      {"no claimed score",
+       [](auto& l) { l.erase(l.begin() + 5); },
        {{1, W, "no CLAIMED-SCORE: line (the QSO lines score 6)"}}},
       {"claimed score in words",
        [](auto& l) { SetLine(l, 6, "CLAIMED-SCORE: six"); },
        {{6, W, "CLAIMED-SCORE: \"six\" is not a whole number (the QSO lines score 6)"}}},
-      {"claimed score too high", [](auto& l) { SetLine(l, 6, "CLAIMED-SCORE: 7"); },
+      {"claimed score too high",
+       [](auto& l) { SetLine(l, 6, "CLAIMED-SCORE: 7"); },
        {{6, W, "CLAIMED-SCORE: 7 differs from the score of the QSO lines, 6"}}},
       {"out of time order",
        [](auto& l) {
          SetLine(l, 9, "QSO: 7012 CW 2025-05-25 0559 R1ABC  599 002  R9VEL  599 PW");
        },
-       {{9, W, "QSO at 2025-05-25 0559 is earlier than the QSO on line 8 (2025-05-25 0601)"}}},
+       {{9, W,
+         "QSO at 2025-05-25 0559 is earlier than the QSO on line 8 (2025-05-25 0601)"}}},
       {"a QSO of the next day",
        [](auto& l) {
          SetLine(l, 11, "QSO: 7040 RY 2025-05-26 0802 R1ABC  599 004  UA3VLK  599 031");
        },
-       {{11, W, "QSO at 2025-05-26 0802 is outside the contest period 2025-05-25 0000 - "
-                "2025-05-25 2359"}}},
+       {{11, W,
+         "QSO at 2025-05-26 0802 is outside the contest period 2025-05-25 0000 - "
+         "2025-05-25 2359"}}},
       {"a period given",
        [](auto&) {},
-       {{10, W, "QSO at 2025-05-25 0710 is outside the contest period 2025-05-25 0600 - "
-                "2025-05-25 0700"},
-        {11, W, "QSO at 2025-05-25 0802 is outside the contest period 2025-05-25 0600 - "
-                "2025-05-25 0700"}},
+       {{10, W,
+         "QSO at 2025-05-25 0710 is outside the contest period 2025-05-25 0600 - "
+         "2025-05-25 0700"},
+        {11, W,
+         "QSO at 2025-05-25 0802 is outside the contest period 2025-05-25 0600 - "
+         "2025-05-25 0700"}},
        CheckOptions{ParsePeriod("2025-05-25 0600/2025-05-25 0700"), std::nullopt}},
       {"duplicate",
        [](auto& l) {
@@ -237,7 +259,9 @@ TEST(LogCheckTest, EachFaultGivesItsFindings) {
        [](auto&) {},
        {{9, W, "\"PW\" received from R9VEL, which is not on the special-station list"}},
        CheckOptions{std::nullopt, std::set<std::string>{"UA1VEL"}}},
-      {"PW from a station on the list", [](auto&) {}, {},
+      {"PW from a station on the list",
+       [](auto&) {},
+       {},
        CheckOptions{std::nullopt, std::set<std::string>{"R9VEL"}}},
       {"PW sent by a station off the list",
        [](auto& l) {
