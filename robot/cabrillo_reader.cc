@@ -145,6 +145,49 @@ class BlankBits {
   size_t words_ = 0;
 };
 
+// UTF-16 after its byte-order mark, as UTF-8; an unpaired surrogate or a
+// lone last byte becomes U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unit = [&](size_t i) -> uint32_t {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    return big_endian ? (first << 8) | second : (second << 8) | first;
+  };
+  auto put = [&](uint32_t code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  };
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const uint32_t code = unit(i);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size()) {
+      const uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        put(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    put(code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
+  }
+  if (bytes.size() % 2 != 0) put(0xFFFD);
+  return out;
+}
+
 bool IsTagChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
          c == '-';
@@ -324,7 +367,12 @@ void ReadCabrilloView(std::string_view bytes, CabrilloLogView* view) {
   log.had_byte_order_mark = false;
   log.has_cr_lf = false;
   log.ends_with_newline = false;
-  if (IsValidUtf8(bytes)) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    // Read from the converted text, which the views then point into.
+    log.encoding = TextEncoding::kUtf16;
+    log.had_byte_order_mark = true;
+    bytes = log.storage.emplace_back(Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFE'));
+  } else if (IsValidUtf8(bytes)) {
     log.encoding = TextEncoding::kUtf8;
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
       log.had_byte_order_mark = true;

@@ -3,9 +3,11 @@
 // tags and QSO lines split into their fields. It reads and never judges: what
 // a line means for the contest is decided by the log check (log_check.h).
 //
-// Every text of a read log is UTF-8. A file that is valid UTF-8 is taken as
-// UTF-8 (a leading byte-order mark is dropped); any other file is taken as
-// Windows-1251, the plug-in's encoding, and converted. Lines end with LF or
+// Every text of a read log is UTF-8. A file that begins with a UTF-16
+// byte-order mark (Notepad's "Unicode" and "Unicode big endian") is UTF-16;
+// one that is valid UTF-8 is taken as UTF-8 (a leading byte-order mark is
+// dropped); any other file is taken as Windows-1251, the plug-in's
+// encoding. All are converted. Lines end with LF or
 // CR LF; a line's trailing CR is not part of its text.
 
 #ifndef VELKARO_ROBOT_CABRILLO_READER_H_
@@ -18,7 +20,7 @@
 
 namespace velkaro::robot {
 
-enum class TextEncoding { kUtf8, kCp1251 };
+enum class TextEncoding { kUtf8, kCp1251, kUtf16 };
 
 enum class LineKind {
   kBlank,  // nothing but blanks (spaces, tabs)

@@ -24,7 +24,15 @@ const char* SeverityText(Severity severity) {
 }
 
 const char* EncodingText(TextEncoding encoding) {
-  return encoding == TextEncoding::kUtf8 ? "UTF-8" : "Windows-1251";
+  switch (encoding) {
+    case TextEncoding::kUtf8:
+      return "UTF-8";
+    case TextEncoding::kUtf16:
+      return "UTF-16";
+    case TextEncoding::kCp1251:
+      break;
+  }
+  return "Windows-1251";
 }
 
 }  // namespace

@@ -67,6 +67,26 @@ def hand_contest(robot, source, work):
     check(read(os.path.join(work, "out", "qsos.csv")) ==
           read(os.path.join(here, "expected", "qsos.csv")),
           "hand contest: qsos.csv differs from expected/qsos.csv")
+    # Logs saved as UTF-16 (Notepad's "Unicode", either byte order) are
+    # judged as the same logs.
+    shutil.copytree(os.path.join(work, "contest"), os.path.join(work, "contest-utf16"))
+    for name, encoding in (("r1aa.cbr", "utf-16-le"), ("r2bb-final.txt", "utf-16-be")):
+        path = os.path.join(work, "contest-utf16", name)
+        raw = read(path)
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            text = raw.decode("cp1251")
+        stamp = os.stat(path)
+        with open(path, "wb") as f:
+            f.write("\ufeff".encode(encoding) + text.encode(encoding))
+        os.utime(path, (stamp.st_atime, stamp.st_mtime))
+    status, _, err = robot.run(work, "judge", "contest-utf16", "--out", "out-utf16",
+                               "--stations", "velkar.dat")
+    check(status == 0, "hand contest in UTF-16: exit %d: %s" % (status, err))
+    check(read(os.path.join(work, "out-utf16", "qsos.csv")) ==
+          read(os.path.join(here, "expected", "qsos.csv")),
+          "hand contest: qsos.csv of the logs in UTF-16 differs from expected/qsos.csv")
     for call in ("R1AA", "R1AB", "R2BB", "R3CC", "R4DD", "R5PW"):
         check(os.path.isfile(os.path.join(work, "out", "ubn", call + ".txt")),
               "hand contest: no ubn/%s.txt" % call)

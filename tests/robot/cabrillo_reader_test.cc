@@ -162,6 +162,44 @@ TEST(CabrilloReaderTest, EveryCrBeforeTheLineEndIsDropped) {
   }
 }
 
+// `utf8` (ASCII and two-byte letters only) in UTF-16 with its byte-order
+// mark, as Notepad saves "Unicode" (little-endian) and "Unicode big endian".
+std::string Utf16Of(std::string_view utf8, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned code = static_cast<unsigned char>(utf8[i]);
+    if (code >= 0xC0)
+      code = ((code & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+    const char high = static_cast<char>(code >> 8), low = static_cast<char>(code & 0xFF);
+    out += big_endian ? high : low;
+    out += big_endian ? low : high;
+  }
+  return out;
+}
+
+// A log saved as UTF-16 reads as the same log in UTF-8.
+TEST(CabrilloReaderTest, Utf16LogsReadAsTheirUtf8) {
+  const std::string utf8 =
+      "START-OF-LOG: 3.0\r\nCALLSIGN: R1ABC\r\nNAME: \xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\r\n"
+      "QSO: 7012 CW 2025-05-25 0601 R1ABC 599 001 UA3VLK 599 PW\r\nEND-OF-LOG:\r\n";
+  const CabrilloLog expected = ReadCabrillo(utf8);
+  for (bool big_endian : {false, true}) {
+    const CabrilloLog log = ReadCabrillo(Utf16Of(utf8, big_endian));
+    EXPECT_EQ(log.encoding, TextEncoding::kUtf16);
+    EXPECT_TRUE(log.had_byte_order_mark);
+    EXPECT_TRUE(log.has_cr_lf);
+    ASSERT_EQ(log.lines.size(), expected.lines.size()) << big_endian;
+    for (size_t i = 0; i < log.lines.size(); ++i)
+      EXPECT_EQ(log.lines[i].text, expected.lines[i].text) << big_endian;
+    EXPECT_EQ(FindTag(log, "NAME")->value, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD");
+    ASSERT_EQ(log.qsos.size(), 1u);
+    EXPECT_EQ(log.qsos[0].nr_rcvd, "PW");
+  }
+  // A surrogate without its pair and a lone last byte read as U+FFFD.
+  EXPECT_EQ(ReadCabrillo(std::string("\xFF\xFEN\0:\0 \0\x00\xD8x", 11)).lines[0].text,
+            "N: \xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(CabrilloReaderTest, EncodingIsToldByValidUtf8) {
   // "Ж" in UTF-8 stays; the byte 0xC6 alone ("Ж" in Windows-1251) is converted.
   EXPECT_EQ(ReadCabrillo("NAME: \xD0\x96\n").lines[0].value, "\xD0\x96");
