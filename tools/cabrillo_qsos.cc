@@ -76,6 +76,14 @@ std::optional<double> CabrilloDate(std::string_view text) {
 }  // namespace
 
 bool IsCabrilloLog(std::string_view bytes) {
+  // A log saved as UTF-16 ("Unicode" in Notepad): its lines as the robot's
+  // reader converts them.
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    std::string text;
+    for (const robot::CabrilloLine& line : robot::ReadCabrillo(bytes).lines)
+      text += line.text + "\n";
+    return IsCabrilloLog(text);
+  }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   bool first = true;
   bool has_qso_line = false;

@@ -20,7 +20,8 @@ namespace velkaro::replay {
 // True when `bytes` hold a Cabrillo log rather than ADIF: the first line that
 // is not blank (after a byte-order mark) begins with "START-OF-LOG:", or the
 // text has no ADIF end-of-record tag ("<EOR>", any case) and a line that
-// begins with "QSO:". Case and leading blanks do not matter.
+// begins with "QSO:". Case and leading blanks do not matter; a text in
+// UTF-16 (told by its byte-order mark) is read as its UTF-8.
 bool IsCabrilloLog(std::string_view bytes);
 
 // The host's mode name for a Cabrillo mode code: "CW" gives "CW", "PH" gives

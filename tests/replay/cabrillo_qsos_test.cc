@@ -21,16 +21,23 @@ TEST(CabrilloQsosTest, KindToldByContent) {
     bool cabrillo;
   } cases[] = {
       {"START-OF-LOG: 3.0\r\nCALLSIGN: UA3VLK\r\nEND-OF-LOG:\r\n", true},
-      {"\xEF\xBB\xBF" "START-OF-LOG: 3.0\nEND-OF-LOG:\n", true},
+      {"\xEF\xBB\xBF"
+       "START-OF-LOG: 3.0\nEND-OF-LOG:\n",
+       true},
       {"\n  \r\n  start-of-log: 2.0\n", true},
       // No START-OF-LOG: line, but QSO lines and no ADIF record.
-      {"CALLSIGN: UA3VLK\nQSO:  7024 CW 2025-05-25 0502 UA3VLK 599 001 RV8XHE 599 025\n", true},
+      {"CALLSIGN: UA3VLK\nQSO:  7024 CW 2025-05-25 0502 UA3VLK 599 001 RV8XHE 599 025\n",
+       true},
       // ADIF with a free-text header, even one that quotes a QSO line.
       {"Log of UA3VLK\nQSO: as Cabrillo writes it\n<EOH>\n<CALL:5>R3ABC <EOR>\n", false},
       {"<ADIF_VER:5>3.1.4 <eoh> <call:5>R3ABC <eor>", false},
       // START-OF-LOG: not on the first line that is not blank.
       {"Exported log\nSTART-OF-LOG: 3.0\n<CALL:5>R3ABC<EOR>\n", false},
       {"", false},
+      // Saved as UTF-16, little- and big-endian ("START-OF-LOG: 3.0" and "<EOR>").
+      {std::string("\xFF\xFES\0T\0A\0R\0T\0-\0O\0F\0-\0L\0O\0G\0:\0 \0003\0.\0000\0", 36),
+       true},
+      {std::string("\xFE\xFF\0<\0E\0O\0R\0>", 12), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsCabrilloLog(c.bytes), c.cabrillo) << c.bytes;
