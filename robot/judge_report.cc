@@ -99,6 +99,18 @@ bool IsWindowsDeviceName(std::string_view name) {
          upper[3] >= '1' && upper[3] <= '9';
 }
 
+// A UBN report this program wrote: its first words, after the UTF-8
+// byte-order mark that reports have carried since it was added.
+bool IsOldReport(const fs::path& path) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF", kTitle = "UBN report of ";
+  std::ifstream in(path, std::ios::binary);
+  char head[32] = {};
+  in.read(head, static_cast<std::streamsize>(kMark.size() + kTitle.size()));
+  std::string_view text(head, static_cast<size_t>(in.gcount()));
+  if (text.starts_with(kMark)) text.remove_prefix(kMark.size());
+  return text.starts_with(kTitle);
+}
+
 }  // namespace
 
 void AppendCsvText(std::string* out, std::string_view text) {
@@ -632,16 +644,17 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
   // longer judged, would go out to its operator with the others. Removed
   // before the new ones are written: on Windows a name differing only in
   // case would otherwise be kept, and the new report written under it.
-  std::set<std::string> report_files;
+  // Only the judge's own reports go (told by their first words); names are
+  // compared as the system spells them, which any name can be.
+  std::set<fs::path> report_files;
   for (size_t a = 0; a < contest.logs().size(); ++a)
-    report_files.insert(contest.ReportName(a) + ".txt");
+    report_files.insert(PathOf(contest.ReportName(a) + ".txt"));
   std::vector<fs::path> stale;
   for (fs::directory_iterator it(PathOf(dir) / "ubn", ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::string name = Utf8Of(it->path().filename());
     std::error_code kind;
-    if (AsciiUpperCase(name).ends_with(".TXT") && report_files.count(name) == 0 &&
-        it->is_regular_file(kind))
+    if (report_files.count(it->path().filename()) == 0 && it->is_regular_file(kind) &&
+        IsOldReport(it->path()))
       stale.push_back(it->path());
   }
   if (ec) {
@@ -652,8 +665,8 @@ bool WriteJudgeFiles(const JudgedContest& contest, const std::string& dir, int t
     std::error_code removed;
     fs::remove(path, removed);
     if (removed) {
-      *error = dir + "/ubn/" + Utf8Of(path.filename()) +
-               ": a report of an earlier run cannot be removed";
+      *error = dir + "/ubn: a report of an earlier run cannot be removed (" +
+               removed.message() + ")";
       return false;
     }
   }

@@ -240,7 +240,7 @@ def bad_input(robot, work):
 def judged_again(robot, work):
     """A second run into the same OUTDIR, with a log fewer: the report of the
     log no longer judged goes, and one named in another case (which Windows
-    would write the new report into), what else lies in ubn/ stays."""
+    would write the new report into); what else lies in ubn/ stays."""
     logs = os.path.join(work, "again")
     os.makedirs(logs)
     for call, other in (("R1AA", "R2BB"), ("R2BB", "R1AA"), ("R3CC", "R1AA")):
@@ -250,13 +250,16 @@ def judged_again(robot, work):
     status, _, err = robot.run(work, "judge", "again", "--out", "again-out")
     check(status == 0, "judged again: first run: exit %d: %s" % (status, err))
     ubn = os.path.join(work, "again-out", "ubn")
-    with open(os.path.join(ubn, "sponsor-notes.md"), "w") as f:
-        f.write("kept\n")
+    # The sponsor's own files there, text files too, are no reports.
+    for name in ("sponsor-notes.md", "cover-letter.txt", "NOTES.TXT"):
+        with open(os.path.join(ubn, name), "w") as f:
+            f.write("Dear participants\n")
     os.remove(os.path.join(logs, "R3CC.cbr"))
     os.rename(os.path.join(ubn, "R2BB.txt"), os.path.join(ubn, "r2bb.txt"))
     status, _, err = robot.run(work, "judge", "again", "--out", "again-out")
     check(status == 0, "judged again: second run: exit %d: %s" % (status, err))
-    check(sorted(os.listdir(ubn)) == ["R1AA.txt", "R2BB.txt", "sponsor-notes.md"],
+    check(sorted(os.listdir(ubn)) == ["NOTES.TXT", "R1AA.txt", "R2BB.txt", "cover-letter.txt",
+                                      "sponsor-notes.md"],
           "judged again: ubn/ holds %s" % sorted(os.listdir(ubn)))
 
 
