@@ -618,7 +618,10 @@ std::string ResultsText(const JudgedContest& contest) {
     std::snprintf(row, sizeof row, "%4d  ", r.rank);
     out += row;
     out += log.call;
-    if (log.call.size() < 13) out.append(13 - log.call.size(), ' ');
+    // Padded by characters, not bytes: a CALLSIGN: may hold any text.
+    const auto width = static_cast<size_t>(std::count_if(
+        log.call.begin(), log.call.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    if (width < 13) out.append(13 - width, ' ');
     std::snprintf(row, sizeof row, " %8s %6zu %9d %7lld %7lld %7lld\r\n",
                   log.claimed ? std::to_string(*log.claimed).c_str() : "-",
                   log.qsos.size(), j.confirmed, j.points, j.penalty, j.Score());

@@ -9,7 +9,7 @@
 #
 # Each run covers the whole native suite (unit, ABI, replay and fault tests),
 # every test under its ctest timeout. The short form is what CI can afford:
-# today that is still both runs over the whole suite, about 5 minutes from a
+# today that is still both runs over the whole suite, about 8 minutes from a
 # clean tree on two cores.
 #
 # CXX chooses the compiler (default: the system's c++). Extra ctest

@@ -715,6 +715,30 @@ TEST(JudgeReport, EveryCallGetsAReportFileItsSystemCanWrite) {
   fs::remove_all(dir);
 }
 
+// results.txt keeps its columns for a call written in other letters: the
+// padding counts characters, not bytes.
+TEST(JudgeReport, ResultsTextColumnsAlignForAnyLetters) {
+  const std::string cyrillic =
+      "\xD0\xA0"
+      "1"
+      "\xD0\x90\xD0\x90";  // "Р1АА"
+  const std::vector<JudgeLog> logs = {OneQsoLog("R1AA", "R2BB", "CW"),
+                                      OneQsoLog(cyrillic, "R1AA", "CW")};
+  JudgeOptions options;
+  options.min_logs = 0;
+  const Judgement judgement = Judge(logs, options);
+  const std::string text = ResultsText(JudgedContest(logs, judgement, options));
+  // The blanks between a row's call and its claimed score.
+  auto gap = [&](const std::string& call) {
+    const size_t at = text.find("  " + call + " ");
+    EXPECT_NE(at, std::string::npos) << call << "\n" << text;
+    if (at == std::string::npos) return std::string::npos;
+    const size_t from = at + 2 + call.size();
+    return text.find_first_not_of(' ', from) - from;
+  };
+  EXPECT_EQ(gap(cyrillic), gap("R1AA")) << text;
+}
+
 TEST(JudgeReport, CsvCellsKeepTheirColumnsAndNeverReadAsFormulas) {
   const std::pair<const char*, const char*> cases[] = {
       {"R3AB", "\"R3AB\""},
