@@ -18,6 +18,10 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // nothing beyond U+10FFFF). ASCII is.
 bool IsValidUtf8(std::string_view text);
 
+// Appends the UTF-8 form of the code point `point` (at most U+10FFFF, no
+// surrogate).
+void AppendUtf8(char32_t point, std::string* out);
+
 // Windows-1251 to UTF-8. The one unassigned byte, 0x98, becomes U+FFFD.
 std::string Cp1251ToUtf8(std::string_view cp1251);
 

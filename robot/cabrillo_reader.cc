@@ -155,36 +155,19 @@ std::string Utf16ToUtf8(std::string_view bytes, bool big_endian) {
     const auto second = static_cast<unsigned char>(bytes[i + 1]);
     return big_endian ? (first << 8) | second : (second << 8) | first;
   };
-  auto put = [&](uint32_t code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  };
   for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const uint32_t code = unit(i);
     if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size()) {
       const uint32_t low = unit(i + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        put(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00));
+        AppendUtf8(0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00), &out);
         i += 2;
         continue;
       }
     }
-    put(code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code);
+    AppendUtf8(code >= 0xD800 && code <= 0xDFFF ? 0xFFFD : code, &out);
   }
-  if (bytes.size() % 2 != 0) put(0xFFFD);
+  if (bytes.size() % 2 != 0) AppendUtf8(0xFFFD, &out);
   return out;
 }
 
