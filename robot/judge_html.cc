@@ -117,10 +117,6 @@ std::string VerdictChart(const ChartCounts& counted) {
   return svg;
 }
 
-}  // namespace
-
-namespace {
-
 // The start of the clock hour `minute` falls in.
 int64_t HourOf(int64_t minute) { return minute - ((minute % 60) + 60) % 60; }
 
