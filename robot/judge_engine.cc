@@ -359,7 +359,10 @@ class CrossCheck {
           if (look.j >= 0) __builtin_prefetch(&work_[look.b][look.j], 1);
         }
         if (t < kAhead) continue;
-        const auto [i, b, j, key] = lookups[t - kAhead];
+        // Plain names, not a structured binding: the lambdas below capture
+        // them, which clang before 16 refuses for bindings.
+        const Lookup& done = lookups[t - kAhead];
+        const int32_t i = done.i, b = done.b, j = done.j;
         if (j < 0) continue;
         Work& x = w[i];
         Work& y_entry = work_[b][j];

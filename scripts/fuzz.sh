@@ -27,6 +27,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_entry_points fuzz_ini fuzz_special_stations fuzz_pe_version)
   [ -f "$root/tools/adif_reader.cc" ] && targets+=(fuzz_adif)
   [ -f "$root/robot/cabrillo_reader.cc" ] && targets+=(fuzz_cabrillo)
+  [ -f "$root/robot/judge_engine.cc" ] && targets+=(fuzz_judge)
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
