@@ -490,9 +490,13 @@ bool ReadFileBytes(const std::string& path, std::string* bytes, std::string* err
 
 bool ReadLogBytes(const std::string& path, std::string* bytes, std::string* error) {
   if (!ReadFileBytes(path, bytes, error)) return false;
-  const size_t lines =
-      static_cast<size_t>(std::count(bytes->begin(), bytes->end(), '\n')) +
-      (!bytes->empty() && bytes->back() != '\n' ? 1 : 0);
+  // Counted with memchr, which takes many bytes a step: every log passes.
+  size_t lines = !bytes->empty() && bytes->back() != '\n' ? 1 : 0;
+  for (const char *at = bytes->data(), *end = at + bytes->size();
+       (at = static_cast<const char*>(
+            std::memchr(at, '\n', static_cast<size_t>(end - at))));
+       ++at)
+    ++lines;
   if (lines <= kMaxLogLines) return true;
   *error = std::to_string(lines);
   *error += " lines, more than ";
