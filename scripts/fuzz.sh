@@ -28,6 +28,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   [ -f "$root/tools/adif_reader.cc" ] && targets+=(fuzz_adif)
   [ -f "$root/robot/cabrillo_reader.cc" ] && targets+=(fuzz_cabrillo)
   [ -f "$root/robot/judge_engine.cc" ] && targets+=(fuzz_judge)
+  [ -f "$root/tools/replay_session.cc" ] && targets+=(fuzz_check_score)
 fi
 
 if [ ! -f "$build/build.ninja" ]; then

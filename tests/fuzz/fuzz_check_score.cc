@@ -1,0 +1,122 @@
+// Fuzzes the robot's promise that its check scores a Cabrillo log as the
+// plug-in would: the log is read, checked (the score the plug-in would give
+// it), then replayed through the plug-in's own entry points the way
+// velkaro-replay drives them, and the two scores must agree. Logs whose
+// lines the replay cannot give the host in full (a missing field, a date
+// that is none), with texts beyond ASCII (which Windows-1251 may merge into
+// one call) or with a NUL byte (which ends a host text) are replayed without
+// the comparison.
+//
+// The plug-in works in a scratch directory below $TMPDIR, emptied for every
+// input.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "plugin/exports.h"
+#include "robot/cabrillo_reader.h"
+#include "robot/log_check.h"
+#include "tools/cabrillo_qsos.h"
+#include "tools/replay_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velkaro;
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "fuzz_check_score: %s\n", what);
+  std::abort();
+}
+
+fs::path scratch;
+
+void RemoveScratch() {
+  std::error_code ignored;
+  fs::current_path("/", ignored);
+  if (!scratch.empty()) fs::remove_all(scratch, ignored);
+}
+
+// The host's date record is the plug-in's OleDate under another name (the
+// replay reaches the plug-in through a loaded library): the entry points
+// are given the host's signatures here.
+static_assert(sizeof(replay::HostDate) == sizeof(OleDate));
+template <typename T>
+T AsPlugin(T value) {
+  return value;
+}
+OleDate* AsPlugin(replay::HostDate* date) { return reinterpret_cast<OleDate*>(date); }
+
+template <auto Export, typename Fn>
+struct HostSignature;
+template <auto Export, typename R, typename... Args>
+struct HostSignature<Export, R(Args...)> {
+  static R Call(Args... args) { return Export(AsPlugin(args)...); }
+};
+
+// Text the host can hold as it stands: ASCII without NUL (a host text ends
+// at its first NUL).
+bool IsAsciiText(std::string_view bytes) {
+  for (char c : bytes)
+    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velkaro-fuzz-XXXXXX";
+  Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
+  scratch = pattern;
+  std::atexit(RemoveScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const robot::CabrilloLog log = robot::ReadCabrillo(bytes);
+  robot::CheckOptions options;
+  options.warnings = false;
+  const robot::LogCheck check = robot::CheckLog(log, options);
+  const replay::CabrilloQsos qsos = replay::HostQsosFromCabrillo(log);
+
+  // The host's folder, as velkaro-replay gives it: the plug-in's files go
+  // below the current directory.
+  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
+  fs::create_directory(scratch / "Plugins");
+  fs::current_path(scratch);
+
+  replay::PluginApi api;
+  api.reset_stats = &HostSignature<&ResetStats0, host_api::ResetFn>::Call;
+  api.check_call = &CheckCall0;
+  api.is_valid_exchange = &IsValidExchg0;
+  api.add_data = &HostSignature<&AddData0, host_api::AddFn>::Call;
+  api.get_result = &GetResult0;
+  replay::ContestSetup setup;
+  setup.own_call = "R1AA";
+  setup.start =
+      qsos.qsos.empty()
+          ? replay::HostDate{0.0, replay::kDateNull}
+          : replay::HostDate{std::floor(qsos.qsos.front().ole_days), replay::kDateValid};
+  const replay::ReplayOutcome outcome = replay::PlayContest(api, setup, qsos.qsos);
+  Require(outcome.faults.empty(), "the plug-in broke a rule of the host");
+
+  const bool every_line_replayed = static_cast<int>(qsos.qsos.size()) == qsos.qso_lines;
+  if (every_line_replayed && IsAsciiText(bytes)) {
+    if (outcome.result_int != check.plugin_score) {
+      std::fprintf(stderr, "check scores %d, the plug-in %d\n", check.plugin_score,
+                   outcome.result_int);
+      Require(false, "the check and the plug-in score the log differently");
+    }
+  }
+  return 0;
+}
