@@ -3,9 +3,9 @@
 // it), then replayed through the plug-in's own entry points the way
 // velkaro-replay drives them, and the two scores must agree. Logs whose
 // lines the replay cannot give the host in full (a missing field, a date
-// that is none), with texts beyond ASCII (which Windows-1251 may merge into
-// one call) or with a NUL byte (which ends a host text) are replayed without
-// the comparison.
+// that is none), or with QSO lines beyond ASCII (which Windows-1251 may
+// merge into one call) or holding a NUL byte (which ends a host text), are
+// replayed without the comparison.
 //
 // The plug-in works in a scratch directory below $TMPDIR, emptied for every
 // input.
@@ -111,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(outcome.faults.empty(), "the plug-in broke a rule of the host");
 
   const bool every_line_replayed = static_cast<int>(qsos.qsos.size()) == qsos.qso_lines;
-  if (every_line_replayed && IsAsciiText(bytes)) {
+  bool ascii_qsos = true;
+  for (const robot::CabrilloLine& line : log.lines)
+    if (line.kind == robot::LineKind::kQso)
+      ascii_qsos = ascii_qsos && IsAsciiText(line.text);
+  if (every_line_replayed && ascii_qsos) {
     if (outcome.result_int != check.plugin_score) {
       std::fprintf(stderr, "check scores %d, the plug-in %d\n", check.plugin_score,
                    outcome.result_int);
