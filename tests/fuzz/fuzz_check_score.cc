@@ -1,7 +1,8 @@
 // Fuzzes the robot's promise that its check scores a Cabrillo log as the
 // plug-in would: the log is read, checked (the score the plug-in would give
 // it), then replayed through the plug-in's own entry points the way
-// velkaro-replay drives them, and the two scores must agree. Logs whose
+// velkaro-replay drives them, and the two scores must agree; so must the
+// plug-in's score and the check's score of the Cabrillo file it wrote. Logs whose
 // lines the replay cannot give the host in full (a missing field, a date
 // that is none), or with QSO lines beyond ASCII (which Windows-1251 may
 // merge into one call) or holding a NUL byte (which ends a host text), are
@@ -16,11 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plugin/exports.h"
+#include "plugin/plugin_state.h"
 #include "robot/cabrillo_reader.h"
 #include "robot/log_check.h"
 #include "tools/cabrillo_qsos.h"
@@ -72,11 +76,27 @@ bool IsAsciiText(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// The fuzzer works in its scratch directory, so the paths it was given
+// (corpus folders, inputs, the findings' prefix) are made absolute first.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  for (int i = 0; i < *argc; ++i) {
+    std::string arg = (*argv)[i];
+    if (i > 0 && !arg.empty() && arg[0] != '-') arg = fs::absolute(arg).string();
+    if (arg.rfind("-artifact_prefix=", 0) == 0)
+      arg = "-artifact_prefix=" + fs::absolute(arg.substr(17)).string() + "/";
+    texts.push_back(arg);
+  }
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(texts.size());
+  *argv = pointers.data();
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velkaro-fuzz-XXXXXX";
   Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
   scratch = pattern;
+  fs::current_path(scratch);
   std::atexit(RemoveScratch);
   return 0;
 }
@@ -93,7 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // below the current directory.
   for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
   fs::create_directory(scratch / "Plugins");
-  fs::current_path(scratch);
 
   replay::PluginApi api;
   api.reset_stats = &HostSignature<&ResetStats0, host_api::ResetFn>::Call;
@@ -107,8 +126,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       qsos.qsos.empty()
           ? replay::HostDate{0.0, replay::kDateNull}
           : replay::HostDate{std::floor(qsos.qsos.front().ole_days), replay::kDateValid};
+  setup.cabrillo = true;
   const replay::ReplayOutcome outcome = replay::PlayContest(api, setup, qsos.qsos);
   Require(outcome.faults.empty(), "the plug-in broke a rule of the host");
+
+  // The Cabrillo file the plug-in wrote scores, in the robot's check, what
+  // the plug-in scored.
+  robot::CabrilloLog written;
+  std::string why;
+  Require(robot::ReadCabrilloFile("R1AA.cbr", &written, &why),
+          "no Cabrillo file written");
+  // With the Cabrillo switch on, the host's int says -1; the score is kept.
+  const int score = TheState().ClaimedScore;
+  const int rescored = robot::CheckLog(written, options).plugin_score;
+  // An empty text (here: one cut by a NUL) leaves its field out of the line,
+  // as the file's fixed layout writes it, and the robot reads the rest
+  // shifted; such a line is the check's error, not a score.
+  bool every_field_written = true;
+  for (const replay::HostQso& q : qsos.qsos)
+    for (const std::string* text :
+         {&q.call, &q.rst_sent, &q.nr_sent, &q.rst_rcvd, &q.nr_rcvd})
+      every_field_written = every_field_written && std::strlen(text->c_str()) > 0;
+  if (every_field_written && rescored != score) {
+    std::fprintf(stderr, "the Cabrillo file scores %d, the plug-in %d\n", rescored,
+                 score);
+    Require(false, "the plug-in's Cabrillo file scores otherwise in the check");
+  }
 
   const bool every_line_replayed = static_cast<int>(qsos.qsos.size()) == qsos.qso_lines;
   bool ascii_qsos = true;
@@ -116,9 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line.kind == robot::LineKind::kQso)
       ascii_qsos = ascii_qsos && IsAsciiText(line.text);
   if (every_line_replayed && ascii_qsos) {
-    if (outcome.result_int != check.plugin_score) {
+    if (score != check.plugin_score) {
       std::fprintf(stderr, "check scores %d, the plug-in %d\n", check.plugin_score,
-                   outcome.result_int);
+                   score);
       Require(false, "the check and the plug-in score the log differently");
     }
   }
