@@ -4,9 +4,10 @@
 // velkaro-replay drives them, and the two scores must agree; so must the
 // plug-in's score and the check's score of the Cabrillo file it wrote. Logs whose
 // lines the replay cannot give the host in full (a missing field, a date
-// that is none), or with QSO lines beyond ASCII (which Windows-1251 may
-// merge into one call) or holding a NUL byte (which ends a host text), are
-// replayed without the comparison.
+// that is none), or with QSO lines beyond printable ASCII (Windows-1251 may
+// merge two calls into one; a NUL ends a host text), are replayed without
+// the first comparison; logs whose texts would break the plug-in's file
+// (empty ones, control bytes) without the second.
 //
 // The plug-in works in a scratch directory below $TMPDIR, emptied for every
 // input.
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -66,11 +66,12 @@ struct HostSignature<Export, R(Args...)> {
   static R Call(Args... args) { return Export(AsPlugin(args)...); }
 };
 
-// Text the host can hold as it stands: ASCII without NUL (a host text ends
-// at its first NUL).
-bool IsAsciiText(std::string_view bytes) {
+// Text the host can hold as it stands and the Cabrillo file keeps on one
+// line: printable ASCII (a host text ends at its first NUL, and a CR or LF
+// in it breaks the file's line, as the host's texts go into it unchanged).
+bool IsPlainText(std::string_view bytes) {
   for (char c : bytes)
-    if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;
+    if (c < 0x20 || c > 0x7E) return false;
   return true;
 }
 
@@ -141,12 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int rescored = robot::CheckLog(written, options).plugin_score;
   // An empty text (here: one cut by a NUL) leaves its field out of the line,
   // as the file's fixed layout writes it, and the robot reads the rest
-  // shifted; such a line is the check's error, not a score.
+  // shifted; such a line is the check's error, not a score. So is a line
+  // that a control byte in a text breaks.
   bool every_field_written = true;
   for (const replay::HostQso& q : qsos.qsos)
     for (const std::string* text :
-         {&q.call, &q.rst_sent, &q.nr_sent, &q.rst_rcvd, &q.nr_rcvd})
-      every_field_written = every_field_written && std::strlen(text->c_str()) > 0;
+         {&q.call, &q.rst_sent, &q.nr_sent, &q.rst_rcvd, &q.nr_rcvd, &q.mode})
+      every_field_written = every_field_written && !text->empty() && IsPlainText(*text);
   if (every_field_written && rescored != score) {
     std::fprintf(stderr, "the Cabrillo file scores %d, the plug-in %d\n", rescored,
                  score);
@@ -154,11 +156,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const bool every_line_replayed = static_cast<int>(qsos.qsos.size()) == qsos.qso_lines;
-  bool ascii_qsos = true;
+  bool plain_qsos = true;
   for (const robot::CabrilloLine& line : log.lines)
     if (line.kind == robot::LineKind::kQso)
-      ascii_qsos = ascii_qsos && IsAsciiText(line.text);
-  if (every_line_replayed && ascii_qsos) {
+      plain_qsos = plain_qsos && IsPlainText(line.text);
+  if (every_line_replayed && plain_qsos) {
     if (score != check.plugin_score) {
       std::fprintf(stderr, "check scores %d, the plug-in %d\n", check.plugin_score,
                    score);
