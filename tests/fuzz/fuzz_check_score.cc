@@ -9,44 +9,31 @@
 // the first comparison; logs whose texts would break the plug-in's file
 // (empty ones, control bytes) without the second.
 //
-// The plug-in works in a scratch directory below $TMPDIR, emptied for every
-// input.
-
-#include <unistd.h>
+// The plug-in works in a scratch directory (tests/fuzz/fuzz_scratch.h).
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "plugin/exports.h"
 #include "plugin/plugin_state.h"
 #include "robot/cabrillo_reader.h"
 #include "robot/log_check.h"
+#include "tests/fuzz/fuzz_scratch.h"
 #include "tools/cabrillo_qsos.h"
 #include "tools/replay_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace velkaro;
 
 void Require(bool condition, const char* what) {
   if (condition) return;
   std::fprintf(stderr, "fuzz_check_score: %s\n", what);
   std::abort();
-}
-
-fs::path scratch;
-
-void RemoveScratch() {
-  std::error_code ignored;
-  fs::current_path("/", ignored);
-  if (!scratch.empty()) fs::remove_all(scratch, ignored);
 }
 
 // The host's date record is the plug-in's OleDate under another name (the
@@ -77,28 +64,8 @@ bool IsPlainText(std::string_view bytes) {
 
 }  // namespace
 
-// The fuzzer works in its scratch directory, so the paths it was given
-// (corpus folders, inputs, the findings' prefix) are made absolute first.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::vector<std::string> texts;
-  static std::vector<char*> pointers;
-  for (int i = 0; i < *argc; ++i) {
-    std::string arg = (*argv)[i];
-    if (i > 0 && !arg.empty() && arg[0] != '-') arg = fs::absolute(arg).string();
-    if (arg.rfind("-artifact_prefix=", 0) == 0)
-      arg = "-artifact_prefix=" + fs::absolute(arg.substr(17)).string() + "/";
-    texts.push_back(arg);
-  }
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  *argc = static_cast<int>(texts.size());
-  *argv = pointers.data();
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velkaro-fuzz-XXXXXX";
-  Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
-  scratch = pattern;
-  fs::current_path(scratch);
-  std::atexit(RemoveScratch);
+  fuzz::EnterScratch(argc, argv);
   return 0;
 }
 
@@ -112,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The host's folder, as velkaro-replay gives it: the plug-in's files go
   // below the current directory.
-  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
-  fs::create_directory(scratch / "Plugins");
+  fuzz::FreshScratch();
 
   replay::PluginApi api;
   api.reset_stats = &HostSignature<&ResetStats0, host_api::ResetFn>::Call;

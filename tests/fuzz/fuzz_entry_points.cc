@@ -6,10 +6,9 @@
 // write past them is caught; every answer is compared with a plain model of
 // the contest rules.
 //
-// The files go to a scratch directory below $TMPDIR, emptied for every input.
+// The files go to a scratch directory (tests/fuzz/fuzz_scratch.h).
 
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +27,7 @@
 #include "plugin/exports.h"
 #include "plugin/plugin_state.h"
 #include "rules/contest_rules.h"
+#include "tests/fuzz/fuzz_scratch.h"
 
 namespace {
 
@@ -457,56 +457,15 @@ class Session {
   std::string station_list_;
 };
 
-fs::path scratch;
-
-void RemoveScratch() {
-  std::error_code ignored;
-  fs::current_path("/", ignored);
-  if (!scratch.empty()) fs::remove_all(scratch, ignored);
-}
-
-// Empties the current directory and gives it an empty Plugins folder.
-void FreshDirectory() {
-  for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
-  fs::create_directory(scratch / "Plugins");
-}
-
 }  // namespace
 
-// The fuzzer works in its scratch directory, so the paths it was given (corpus
-// folders, inputs) are made absolute first, and findings are kept where it
-// was started unless -artifact_prefix says otherwise.
-void AnchorArguments(int* argc, char*** argv) {
-  static std::vector<std::string> texts;
-  static std::vector<char*> pointers;
-  const fs::path start = fs::current_path();
-  bool has_prefix = false;
-  for (int i = 0; i < *argc; ++i) {
-    std::string arg = (*argv)[i];
-    if (arg.rfind("-artifact_prefix=", 0) == 0) has_prefix = true;
-    if (i > 0 && !arg.empty() && arg[0] != '-') arg = fs::absolute(arg).string();
-    texts.push_back(arg);
-  }
-  if (!has_prefix) texts.push_back("-artifact_prefix=" + start.string() + "/");
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  *argc = static_cast<int>(texts.size());
-  *argv = pointers.data();
-}
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  AnchorArguments(argc, argv);
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velkaro-fuzz-XXXXXX";
-  Require(::mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
-  scratch = pattern;
-  fs::current_path(scratch);
-  std::atexit(RemoveScratch);
+  velkaro::fuzz::EnterScratch(argc, argv);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FreshDirectory();
+  velkaro::fuzz::FreshScratch();
   FuzzedDataProvider in(data, size);
   Model model;
   Session(in, model).Run();
